@@ -1,0 +1,7 @@
+#pragma once
+
+// A position on a canvas in pixels, fractional until a pixel is written.
+struct CanvasPoint {
+    double x = 0.0;
+    double y = 0.0;
+};
