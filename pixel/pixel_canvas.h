@@ -31,11 +31,7 @@ public:
     {
         if (x < 0 || y < 0 || x >= width_ || y >= height_)
             return;
-        std::uint8_t *p = &data_[static_cast<std::size_t>((y * width_ + x) * 4)];
-        p[0] = c.r;
-        p[1] = c.g;
-        p[2] = c.b;
-        p[3] = 255;
+        paint(&data_[static_cast<std::size_t>((y * width_ + x) * 4)], c);
     }
     // The colour of a painted pixel; absent outside the canvas or where nothing was painted.
     std::optional<RGB> get(std::int64_t x, std::int64_t y) const
@@ -57,8 +53,9 @@ public:
     void poly(std::span<const CanvasPoint> points, RGB c)
     {
         forEachSpan(points, [&](std::int64_t y, std::int64_t xa, std::int64_t xb) {
+            std::uint8_t *row = rowData(y);
             for (std::int64_t x = std::max<std::int64_t>(xa, 0); x <= xb && x < width_; ++x)
-                set(x, y, c);
+                paint(row + x * 4, c);
         });
     }
     // The same with a shade callback `(x, y) -> std::optional<RGB>`, called for every x of a
@@ -68,9 +65,11 @@ public:
     void poly(std::span<const CanvasPoint> points, RGB c, Shade &&shade)
     {
         forEachSpan(points, [&](std::int64_t y, std::int64_t xa, std::int64_t xb) {
+            std::uint8_t *row = rowData(y);
             for (std::int64_t x = xa; x <= xb; ++x) {
                 const std::optional<RGB> shaded = shade(x, y);
-                set(x, y, shaded ? *shaded : c);
+                if (x >= 0 && x < width_)
+                    paint(row + x * 4, shaded ? *shaded : c);
             }
         });
     }
@@ -109,6 +108,15 @@ public:
     };
 
 private:
+    std::uint8_t *rowData(std::int64_t y) { return data_.data() + y * width_ * 4; }
+    static void paint(std::uint8_t *pixel, RGB c)
+    {
+        pixel[0] = c.r;
+        pixel[1] = c.g;
+        pixel[2] = c.b;
+        pixel[3] = 255;
+    }
+
     // Calls span(y, xa, xb) for every row the polygon covers, xa ≤ xb, unclipped in x.
     template <typename Span>
     void forEachSpan(std::span<const CanvasPoint> points, Span &&span) const
