@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QtMath>
+
+// Geometry of the companion window, in logical pixels with Qt's origin at the top left.
+// The character stands at the bottom right of the window; the band above it is reserved
+// for the speech bubble.
+namespace CompanionLayout {
+
+inline constexpr int bubbleMinWidth = 96;
+// Widest bubble, and the narrowest window.
+inline constexpr int bubbleMaxWidth = 240;
+// Tallest bubble, and the height of the band above the character.
+inline constexpr int bubbleMaxHeight = 60;
+// Space between the character's top and the bubble's bottom.
+inline constexpr int gap = 0;
+// Room the bubble's text leaves on its sides (each) and above and below (each).
+inline constexpr int bubbleSideInset = 12;
+inline constexpr int bubbleVerticalInset = 8;
+// Margins of the resting window from the right and bottom edges of the screen.
+inline constexpr int rightMargin = 16;
+inline constexpr int bottomMargin = 12;
+// How far beyond the right edge the hidden window waits.
+inline constexpr int hiddenOffset = 8;
+
+inline QSize contentSize(QSize character)
+{
+    return {qMax(character.width(), bubbleMaxWidth), character.height() + gap + bubbleMaxHeight};
+}
+
+inline QRect characterFrame(QSize character)
+{
+    const QSize content = contentSize(character);
+    return {QPoint(content.width() - character.width(), content.height() - character.height()), character};
+}
+
+// The bubble for a text that is textWidth wide on one line.
+inline int bubbleWidth(qreal textWidth)
+{
+    return qBound(bubbleMinWidth, qCeil(textWidth) + 34, bubbleMaxWidth);
+}
+
+// Just above the character; a bubble narrower than the character is centred over it, a
+// wider one is flush with the window's right edge. An odd leftover pixel goes to the left.
+inline QRect bubbleFrame(QSize character, QSize bubble)
+{
+    const QSize content = contentSize(character);
+    const int x = content.width() - bubble.width() - (character.width() - qMin(bubble.width(), character.width())) / 2;
+    const int bottom = content.height() - character.height() - gap;
+    return {QPoint(x, bottom - bubble.height()), bubble};
+}
+
+// Where the window rests: 16 px in from the right edge, 12 px above the bottom edge.
+inline QPoint restingOrigin(const QRect &screen, QSize window)
+{
+    return {screen.x() + screen.width() - window.width() - rightMargin,
+            screen.y() + screen.height() - window.height() - bottomMargin};
+}
+
+// Where the window waits before sliding in: just beyond the right edge, at resting height.
+inline QPoint hiddenOrigin(const QRect &screen, QSize window)
+{
+    return {screen.x() + screen.width() + hiddenOffset, restingOrigin(screen, window).y()};
+}
+
+} // namespace CompanionLayout

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "companion/companion_event.h"
+#include "companion/one_shot_timer.h"
+
+#include <QDateTime>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// What the presenter's model asks of the companion window. The real window animates;
+// a test double records.
+class PresenterView {
+public:
+    enum class Slide {
+        in,  // 0.35 s, ease-out
+        out, // 0.3 s, ease-in; the view calls PresenterModel::slideOutFinished at the end
+    };
+
+    virtual ~PresenterView() = default;
+    virtual QString currentMotion() const = 0;
+    virtual void playMotion(const QString &motion) = 0;
+    virtual void stopMotion() = 0;
+    virtual void setBubbleText(const QString &text) = 0;
+    virtual void setBubbleVisible(bool visible) = 0;
+    // Lays the window's content out for a new character size.
+    virtual void resizeContent(QSize characterSize) = 0;
+    // Moves the window at once, ending any slide (without its end call).
+    virtual void placeAt(QPoint origin) = 0;
+    virtual void slideTo(QPoint origin, Slide slide) = 0;
+    // Shows the window above others without taking focus.
+    virtual void orderFront() = 0;
+    virtual void orderOut() = 0;
+};
+
+// The companion window's state: Hidden, Shown (for a while) or Pinned (stays), the
+// timers that hide the bubble or the whole window, and where the window goes. The
+// clock, the timers and the screen are given, so all of it runs without a display.
+class PresenterModel {
+public:
+    enum class State { hidden, shown, pinned };
+
+    struct Environment {
+        OneShotTimerFactory makeTimer = makeQtOneShotTimer;
+        std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+        // The usable area of the screen the companion lives on.
+        std::function<QRect()> screenFrame;
+    };
+
+    PresenterModel(PresenterView &view, QSize characterSize, Environment environment);
+
+    // Says the event's text, plays its motion and slides the window in if needed.
+    void show(const CompanionEvent &event);
+    // Hides the bubble when pinned; otherwise slides the window out.
+    void dismiss();
+    // Pinning shows the window at once; unpinning slides it out.
+    void setPinned(bool pinned);
+    // Keeps the window's margins to the screen edges.
+    void resize(QSize characterSize);
+    // Screens were added, removed or changed their usable area.
+    void screensChanged();
+    // The end of a slide-out that no show interrupted.
+    void slideOutFinished();
+
+    State state() const;
+    bool visible() const { return m_visible; }
+    bool pinned() const { return m_pinned; }
+    // Only the flag, without what setPinned does.
+    void setPinnedFlag(bool pinned) { m_pinned = pinned; }
+    QSize characterSize() const { return m_characterSize; }
+    QSize windowSize() const;
+    QPoint restingOrigin() const;
+    QPoint hiddenOrigin() const;
+    bool hideTimerActive() const { return m_hideTimer->isActive(); }
+    bool bubbleTimerActive() const { return m_bubbleTimer->isActive(); }
+
+private:
+    void cancelTimers();
+
+    PresenterView &m_view;
+    Environment m_environment;
+    std::unique_ptr<OneShotTimer> m_hideTimer;
+    std::unique_ptr<OneShotTimer> m_bubbleTimer;
+    bool m_visible = false;
+    bool m_pinned = false;
+    QSize m_characterSize;
+};
