@@ -1,0 +1,62 @@
+#include "companion/character_view.h"
+
+#include "companion/pixel_art_fit.h"
+#include "companion/resource_path.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+CharacterView::CharacterView(QWidget *parent)
+    : CharacterView(std::make_unique<FlipBook>(bundledAnimations(), resource, makeQtOneShotTimer()),
+                    parent)
+{
+}
+
+CharacterView::CharacterView(std::unique_ptr<FlipBook> flipBook, QWidget *parent)
+    : QWidget(parent), m_flipBook(std::move(flipBook))
+{
+    // Redraw only when another picture comes on show.
+    m_flipBook->onImageChanged = [this] { update(); };
+    m_flipBook->play(QString::fromLatin1(FlipBook::fallbackMotion));
+}
+
+void CharacterView::paintEvent(QPaintEvent *)
+{
+    const QImage &image = m_flipBook->currentImage();
+    if (image.isNull())
+        return;
+    QPainter painter(this);
+    // Smoothing would blur the art's pixel edges even at whole-number scales.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(pixelArtRect(size(), devicePixelRatioF(), image.size()), image, QRectF(image.rect()));
+}
+
+void CharacterView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    m_dragOrigin = mapTo(window(), event->position());
+    m_didDrag = false;
+}
+
+void CharacterView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!(event->buttons() & Qt::LeftButton) || !allowsWindowDrag)
+        return QWidget::mouseMoveEvent(event);
+    m_didDrag = true;
+    // Keep the grab point under the pointer: the window's client area goes to the pointer
+    // minus the press point; move() places the frame, which may sit outside the client area.
+    QWidget *win = window();
+    const QPoint clientTopLeft = (event->globalPosition() - m_dragOrigin).toPoint();
+    win->move(clientTopLeft - (win->geometry().topLeft() - win->pos()));
+}
+
+void CharacterView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mouseReleaseEvent(event);
+    if (allowsWindowDrag && m_didDrag)
+        return;
+    if (onOpen)
+        onOpen();
+}

@@ -1,0 +1,105 @@
+#include "companion/animation_file.h"
+#include "companion/resource_path.h"
+
+#include <QtTest>
+
+namespace {
+
+const QByteArray validFile = R"({
+  "default": {"frames": [{"file": "frames/a.png", "duration": 120}, {"file": "frames/b.png", "duration": 30.5}]},
+  "empty": {"frames": []}
+})";
+
+AnimationTable validTable()
+{
+    return {{"default", {{{"frames/a.png", 120}, {"frames/b.png", 30.5}}}}, {"empty", {}}};
+}
+
+QByteArray withValidMotion(const QByteArray &otherMotion)
+{
+    return R"({"default": {"frames": [{"file": "frames/a.png", "duration": 120}]}, "other": )" + otherMotion + "}";
+}
+
+} // namespace
+
+class TestAnimationFile : public QObject {
+    Q_OBJECT
+private slots:
+    void acceptsWellFormedFiles_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("plain") << validFile;
+        QTest::newRow("byte-order mark") << "\xEF\xBB\xBF" + validFile;
+        QTest::newRow("unknown keys ignored") << QByteArray(R"({"version": {"frames": [], "loop": true},
+            "default": {"frames": [{"file": "frames/a.png", "duration": 120, "tint": "red"},
+                                   {"file": "frames/b.png", "duration": 30.5}]},
+            "empty": {"frames": []}})");
+    }
+    void acceptsWellFormedFiles()
+    {
+        QFETCH(QByteArray, bytes);
+        AnimationTable table = parseAnimationFile(bytes);
+        table.remove("version");
+        QCOMPARE(table, validTable());
+    }
+
+    // One defect anywhere rejects the whole file, valid motions included.
+    void rejectsTheWholeFileOnAnyDefect_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("two byte-order marks") << "\xEF\xBB\xBF\xEF\xBB\xBF" + validFile;
+        QTest::newRow("mark after a space") << " \xEF\xBB\xBF" + validFile;
+        QTest::newRow("UTF-16 byte-order mark") << "\xFF\xFE" + validFile;
+        QTest::newRow("malformed") << validFile.left(validFile.size() - 3);
+        QTest::newRow("trailing comma") << QByteArray(R"({"default": {"frames": []},})");
+        QTest::newRow("text after the object") << validFile + "x";
+        QTest::newRow("top level is an array") << QByteArray(R"([{"frames": []}])");
+        QTest::newRow("motion is not an object") << withValidMotion("[]");
+        QTest::newRow("frames missing") << withValidMotion(R"({"frame": []})");
+        QTest::newRow("frames not an array") << withValidMotion(R"({"frames": {}})");
+        QTest::newRow("frame not an object") << withValidMotion(R"({"frames": ["frames/a.png"]})");
+        QTest::newRow("duration missing") << withValidMotion(R"({"frames": [{"file": "frames/a.png"}]})");
+        QTest::newRow("file missing") << withValidMotion(R"({"frames": [{"duration": 100}]})");
+        QTest::newRow("duration is text")
+            << withValidMotion(R"({"frames": [{"file": "frames/a.png", "duration": "100"}]})");
+        QTest::newRow("duration is null")
+            << withValidMotion(R"({"frames": [{"file": "frames/a.png", "duration": null}]})");
+        QTest::newRow("file is a number") << withValidMotion(R"({"frames": [{"file": 7, "duration": 100}]})");
+    }
+    void rejectsTheWholeFileOnAnyDefect()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(parseAnimationFile(bytes).isEmpty());
+    }
+
+    void readsFromDisk()
+    {
+        QTemporaryDir dir;
+        QFile file(dir.filePath("animations.json"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(validFile);
+        file.close();
+        QCOMPARE(readAnimationFile(file.fileName()), validTable());
+        QVERIFY(readAnimationFile(dir.filePath("missing.json")).isEmpty());
+        QVERIFY(readAnimationFile(dir.path()).isEmpty());
+        QVERIFY(readAnimationFile(std::nullopt).isEmpty());
+    }
+
+    void findsTheResourceFolder()
+    {
+        QTemporaryDir root;
+        const QString buildTree = root.filePath("source/resources");
+        const QString prefix = root.filePath("prefix");
+        QVERIFY(QDir().mkpath(buildTree));
+        QVERIFY(QDir().mkpath(prefix + "/bin"));
+
+        QCOMPARE(findResourceDirectory(prefix + "/bin", buildTree), buildTree);
+        QVERIFY(QDir().mkpath(prefix + "/share/zaz"));
+        QCOMPARE(findResourceDirectory(prefix + "/bin", buildTree), prefix + "/share/zaz");
+        QCOMPARE(findResourceDirectory(QString(), root.filePath("nowhere")), std::nullopt);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAnimationFile)
+#include "test_animation_file.moc"
