@@ -1,0 +1,123 @@
+// Light and shade: furniture shadows, the daylight patch, the light sources glowed over
+// the finished picture, the mascot at its places and the sleep glyphs.
+#include "room/iso_room.h"
+
+#include "pixel/ruvove_sprites.h"
+#include "room/hex_color.h"
+#include "room/room_drawing.h"
+
+#include <algorithm>
+
+using RoomDrawing::ditherAt;
+using RoomDrawing::toInt;
+
+void IsoRoom::shadow(double x, double y, double w, double d, double strength)
+{
+    if (!pendingCanvas_)
+        return;
+    PixelCanvas &canvas = *pendingCanvas_;
+    // Offset towards the front; darkens strength × 16 of every 16 pixels of what is below.
+    const double share = strength * 16.0;
+    canvas.poly({P(x + 0.1, y + 0.1), P(x + w + 0.35, y + 0.1), P(x + w + 0.35, y + d + 0.35), P(x + 0.1, y + d + 0.35)},
+                RGB(0, 0, 0), [&canvas, share](std::int64_t px, std::int64_t py) -> std::optional<RGB> {
+                    const std::optional<RGB> e = canvas.get(px, py);
+                    if (!e)
+                        return std::nullopt;
+                    return share > double(ditherAt(px, py)) ? e->mul(0.72) : *e;
+                });
+}
+
+void IsoRoom::daylightPatch(PixelCanvas &canvas)
+{
+    if (!(palette_.lightFromWindow > 0))
+        return;
+    // The window's opening cast forward across the floor, on 10 of every 16 pixels.
+    constexpr RGB light = hexColor("#fff2c8");
+    const double t = std::clamp(palette_.lightFromWindow, 0.0, 1.0);
+    canvas.poly({P(4.2, 0.6), P(7.2, 0.6), P(8.2, 3.4), P(5.2, 3.4)}, light,
+                [&canvas, t](std::int64_t px, std::int64_t py) -> std::optional<RGB> {
+                    const std::optional<RGB> e = canvas.get(px, py);
+                    if (!e)
+                        return std::nullopt;
+                    return ditherAt(px, py) < 10 ? e->mix(light, t) : *e;
+                });
+}
+
+void IsoRoom::windowLight()
+{
+    if (!(palette_.lightFromWindow > 0))
+        return;
+    const double ox = proj_.originX, oy = proj_.originY, h = proj_.half;
+    // 18 × den below P(5.7, 0.3, 2.85), in front of the middle of the window.
+    lights_.push_back({ox + h * 5.4, den_ * 18.0 + ((oy + h * 6.0 * 0.5) - h * 2.85), den_ * 90.0,
+                       hexColor("#fff2c8"), 0.25});
+}
+
+void IsoRoom::lampLight()
+{
+    if (!palette_.lampOn)
+        return;
+    const double ox = proj_.originX, oy = proj_.originY, h = proj_.half;
+    // Just below the shade, P(0.65, 3.6, 2.2).
+    lights_.push_back({ox + h * (-2.95), (oy + h * 4.25 * 0.5) + h * (-2.2), den_ * 78.0, hexColor("#ffd98a"), 0.6});
+}
+
+void IsoRoom::monitorLight()
+{
+    if (!palette_.lampOn)
+        return;
+    const double ox = proj_.originX, oy = proj_.originY, h = proj_.half;
+    // In front of the screen, P(4.85, 0.95, 2.4).
+    lights_.push_back({ox + h * 3.9, (oy + h * 5.8 * 0.5) + h * (-2.4), den_ * 54.0, hexColor("#bfe0ff"), 0.5});
+}
+
+void IsoRoom::actor(ActorPose q, double dx, double dy)
+{
+    if (!pose_ || *pose_ != q || !pendingCanvas_)
+        return;
+    const auto place = tiles().find(std::string(rawValue(q)));
+    if (place == tiles().end())
+        return;
+    const CanvasPoint f = P(place->second.x, place->second.y, 0);
+    pendingCanvas_->blit(RuvoveSprites::sprite(q, blink_, den_), toInt(f.x + dx), toInt(f.y + dy),
+                         palette_.ambient);
+}
+
+void IsoRoom::sleepGlyphs(PixelCanvas &canvas)
+{
+    constexpr RGB color = hexColor("#fff3b8");
+    const FloorPoint bed = tiles().at("bed");
+    const CanvasPoint foot = P(bed.x, bed.y, 0);
+    const std::int64_t x = toInt(foot.x), y = toInt(foot.y), den = den_;
+    // Rising and growing over the bed; the third comes and goes with the blink phase.
+    zGlyph(canvas, x + 24 * den, y - 66 * den, 8 * den, color);
+    zGlyph(canvas, x + 37 * den, y - 87 * den, 12 * den, color);
+    if (blink_)
+        zGlyph(canvas, x + 55 * den, y - 114 * den, 16 * den, color);
+}
+
+void IsoRoom::zGlyph(PixelCanvas &canvas, std::int64_t x, std::int64_t y, std::int64_t size, RGB color)
+{
+    // Top bar, bottom bar and the diagonal between them, all 2 × den thick. The diagonal
+    // widens to the right, so it reaches one column past the bars' right end.
+    const std::int64_t stroke = 2 * std::int64_t{den_};
+    for (std::int64_t i = 0; i < size; ++i) {
+        for (std::int64_t k = 0; k < stroke; ++k) {
+            canvas.set(x + i, y + k, color);
+            canvas.set(x + i, y + size - 1 - k, color);
+            canvas.set(x + size - 1 - i + k, y + i, color);
+        }
+    }
+}
+
+void IsoRoom::glowLights(PixelCanvas &canvas) const
+{
+    for (const Light &l : lights_)
+        canvas.glow(l.cx, l.cy, l.radius, l.color, l.strength, 0.55);
+}
+
+void IsoRoom::publishSpots()
+{
+    for (const auto &[name, place] : tiles())
+        spots_[name] = P(place.x, place.y, 0);
+}
