@@ -1,0 +1,147 @@
+// zaz-render: draws the mascot's room into a PNG file and prints where the mascot's
+// places are on the canvas, as JSON on standard output.
+#include "room/iso_room.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QString>
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr const char *usage =
+    "usage: zaz-render [--palette day|evening|night] [--density N] [--pose none|idle|desk|sofa|bed]\n"
+    "                  [--blink] [--scale N] --out FILE.png\n"
+    "Draws the room into FILE.png and prints the mascot's places on the canvas as JSON.\n"
+    "Defaults: --palette day --density 1 --pose idle --scale 1.\n";
+
+// The canvas is 414 × 321 pixels per density step and the PNG is enlarged `scale` times;
+// these limits keep the picture within what fits in memory and in a PNG.
+constexpr int maxDensity = 16;
+constexpr int maxScale = 16;
+
+struct Options {
+    const IsoPalette *palette = &IsoPalette::day();
+    int density = 1;
+    std::optional<ActorPose> pose = ActorPose::idle;
+    bool blink = false;
+    int scale = 1;
+    std::string out;
+};
+
+struct UsageError {
+    std::string message;
+};
+
+std::optional<int> parseInt(std::string_view text)
+{
+    bool ok = false;
+    const int value = QByteArray(text.data(), static_cast<qsizetype>(text.size())).toInt(&ok);
+    return ok ? std::optional(value) : std::nullopt;
+}
+
+Options parse(int argc, char **argv)
+{
+    Options options;
+    bool haveOut = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--blink") {
+            options.blink = true;
+            continue;
+        }
+        if (arg != "--palette" && arg != "--density" && arg != "--pose" && arg != "--scale" && arg != "--out")
+            throw UsageError{"unknown option '" + std::string(arg) + "'"};
+        if (i + 1 >= argc)
+            throw UsageError{"option " + std::string(arg) + " needs a value"};
+        const std::string_view value = argv[++i];
+        auto invalid = [&] { return UsageError{"invalid value '" + std::string(value) + "' for " + std::string(arg)}; };
+        if (arg == "--palette") {
+            if (value == "day")
+                options.palette = &IsoPalette::day();
+            else if (value == "evening")
+                options.palette = &IsoPalette::evening();
+            else if (value == "night")
+                options.palette = &IsoPalette::night();
+            else
+                throw invalid();
+        } else if (arg == "--pose") {
+            if (value == "none")
+                options.pose.reset();
+            else if (const auto pose = actorPoseFromRaw(value))
+                options.pose = pose;
+            else
+                throw invalid();
+        } else if (arg == "--density") {
+            // The room treats densities below 1 as 1.
+            const auto density = parseInt(value);
+            if (!density || *density > maxDensity)
+                throw invalid();
+            options.density = *density;
+        } else if (arg == "--scale") {
+            const auto scale = parseInt(value);
+            if (!scale || *scale < 1 || *scale > maxScale)
+                throw invalid();
+            options.scale = *scale;
+        } else {
+            if (value.empty())
+                throw invalid();
+            options.out = value;
+            haveOut = true;
+        }
+    }
+    if (!haveOut)
+        throw UsageError{"missing --out FILE.png"};
+    return options;
+}
+
+QJsonObject spotsJson(const std::map<std::string, CanvasPoint> &spots)
+{
+    QJsonObject out;
+    for (const auto &[name, point] : spots)
+        out.insert(QString::fromStdString(name), QJsonObject{{"x", point.x}, {"y", point.y}});
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(usage, stdout);
+            return 0;
+        }
+    }
+    Options options;
+    try {
+        options = parse(argc, argv);
+    } catch (const UsageError &error) {
+        std::fprintf(stderr, "zaz-render: %s (see --help)\n", error.message.c_str());
+        return 2;
+    }
+
+    IsoRoom room(options.density, *options.palette, options.pose, options.blink);
+    const PixelCanvas canvas = room.render();
+    const std::optional<QByteArray> png = canvas.png(options.scale);
+    if (!png) {
+        std::fprintf(stderr, "zaz-render: could not encode the picture as PNG\n");
+        return 1;
+    }
+    QSaveFile file(QString::fromLocal8Bit(options.out.c_str()));
+    if (!file.open(QIODevice::WriteOnly) || file.write(*png) != png->size() || !file.commit()) {
+        std::fprintf(stderr, "zaz-render: cannot write %s: %s\n", options.out.c_str(),
+                     qPrintable(file.errorString()));
+        return 1;
+    }
+    std::fputs(QJsonDocument(spotsJson(room.spots())).toJson(QJsonDocument::Indented).constData(), stdout);
+    return 0;
+}
