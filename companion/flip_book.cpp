@@ -1,5 +1,6 @@
 #include "companion/flip_book.h"
 
+#include <QHash>
 #include <QtGlobal>
 
 #include <cmath>
@@ -31,11 +32,15 @@ void FlipBook::play(const QString &motion)
     m_currentMotion = known ? motion : fallback;
     m_timer->cancel();
 
+    // A file used by several frames of the motion is decoded once and shared.
+    QHash<QString, QImage> decoded;
     QList<Frame> frames;
     for (const AnimationFrame &frame : chosen.frames) {
-        QImage image = loadImage(frame.file);
-        if (!image.isNull())
-            frames.append({std::move(image), displayTimeOf(frame.duration)});
+        auto it = decoded.find(frame.file);
+        if (it == decoded.end())
+            it = decoded.insert(frame.file, loadImage(frame.file));
+        if (!it->isNull())
+            frames.append({*it, displayTimeOf(frame.duration)});
     }
     m_frames = std::move(frames);
     m_index = 0;

@@ -14,6 +14,7 @@ AnimationTable fixtureMotions()
         {"empty", {}},
         {"ghost", {{{"frames/none.png", 100}, {"frames/gone.png", 100}}}},
         {"patchy", {{{"frames/none.png", 100}, {"frames/blue.png", 150}}}},
+        {"hold", {{{"frames/red.png", 100}, {"frames/red.png", 100}, {"frames/green.png", 100}}}},
     };
 }
 
@@ -150,7 +151,8 @@ private slots:
         QCOMPARE(shownColour(*book), QColor(Qt::gray));
     }
 
-    // Only a different picture asks for a redraw: a one-frame loop repaints once.
+    // Only a different picture asks for a redraw: a one-frame loop repaints once, and a
+    // file repeated in a row is the same picture.
     void announcesOnlyPictureChanges()
     {
         ArtFixture art;
@@ -164,9 +166,12 @@ private slots:
         QCOMPARE(changes, 1);
         QVERIFY(book->isRunning());
 
-        book->play("wave");
+        book->play("hold");
+        time.advance(milliseconds(100));
+        QCOMPARE(changes, 2);
         time.advance(milliseconds(100));
         QCOMPARE(changes, 3);
+        QCOMPARE(shownColour(*book), QColor(Qt::green));
     }
 };
 
