@@ -1,6 +1,9 @@
 #include "companion/animation_file.h"
+#include "companion/companion_event.h"
 #include "companion/resource_path.h"
 
+#include <QImage>
+#include <QSet>
 #include <QtTest>
 
 namespace {
@@ -98,6 +101,32 @@ private slots:
         QVERIFY(QDir().mkpath(prefix + "/share/zaz"));
         QCOMPARE(findResourceDirectory(prefix + "/bin", buildTree), prefix + "/share/zaz");
         QCOMPARE(findResourceDirectory(QString(), root.filePath("nowhere")), std::nullopt);
+    }
+
+    // The program's own file must load, and offer every motion an event can ask for at
+    // any hour, with frames drawn to the 28 × 40 pixel-art size.
+    void shippedFileCoversEveryEvent()
+    {
+        const AnimationTable &shipped = bundledAnimations();
+        QVERIFY(!shipped.isEmpty());
+
+        QSet<QString> asked = {"default"};
+        const QList<CompanionEvent> events = {
+            CompanionEvent::focusMilestone(50), CompanionEvent::focusMilestone(10), CompanionEvent::reminderDue("x"),
+            CompanionEvent::greeting(), CompanionEvent::focusStarted(), CompanionEvent::focusPaused(),
+            CompanionEvent::focusResumed(), CompanionEvent::focusCancelled(), CompanionEvent::focusFinished(),
+            CompanionEvent::summoned()};
+        for (int hour = 0; hour < 24; ++hour) {
+            for (const CompanionEvent &event : events)
+                asked.insert(event.motion(QDateTime(QDate(2026, 3, 5), QTime(hour, 30))));
+        }
+        for (const QString &name : std::as_const(asked)) {
+            QVERIFY2(shipped.contains(name), qPrintable(name));
+            QVERIFY2(!shipped.value(name).frames.isEmpty(), qPrintable(name));
+            for (const AnimationFrame &frame : shipped.value(name).frames)
+                QCOMPARE(QImage(resource(frame.file).value_or(QString())).size(), QSize(28, 40));
+        }
+        QCOMPARE(QImage(resource("assets/ruvove-mascot.png").value_or(QString())).size(), QSize(28, 40));
     }
 };
 
