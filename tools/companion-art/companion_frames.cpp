@@ -171,21 +171,21 @@ const Stamp fistsUp{0, 18, R"(
 ...ooo................ooo...
 )"};
 
-const Stamp armsHolding{4, 22, R"(
-..oo............oo..
-.occo..........occo.
-occco..........occco
-occco..........occco
-.oocco........occoo.
-...ooo........ooo...
+const Stamp armsHolding{0, 22, R"(
+.....oo..............oo.....
+....occo............occo....
+...occco............occco...
+...occco............occco...
+...occcooo........oooccco...
+...occdddo........odddcco...
+....ooooo..........ooooo....
 )"};
 
-const Stamp handsHolding{7, 23, R"(
-.oo........oo.
-osso......osso
-ossso....ossso
-.oso......oso.
-..o........o..
+const Stamp handsHolding{0, 25, R"(
+.........ooo....ooo.........
+........ossso..ossso........
+........ossso..ossso........
+.........ooo....ooo.........
 )"};
 
 const Stamp eyesOpen{7, 13, R"(
@@ -264,36 +264,40 @@ zxz
 .z.
 )"};
 
-const Stamp cookie{11, 22, R"(
-.oooo.
-obbBbo
-obBbbo
-obbbBo
-.oooo.
+const Stamp cookie{10, 21, R"(
+..oooo..
+.obbBbo.
+obBbbbBo
+obbbBbbo
+.obbbbo.
+..oooo..
 )"};
 
-const Stamp cookieBitten{11, 22, R"(
-.oo...
-obbo..
-obBbbo
-obbbBo
-.oooo.
+const Stamp cookieBitten{10, 21, R"(
+..oo....
+.obbo.o.
+obBbbobo
+obbbBbbo
+.obbbbo.
+..oooo..
 )"};
 
-const Stamp riceBall{10, 22, R"(
+const Stamp riceBall{10, 20, R"(
 ...oo...
 ..oyyo..
 .oyyyyo.
+.oyyyyo.
 oyyyyyyo
 oynnnnyo
-oooooooo
+oonnnnoo
 )"};
 
-const Stamp riceBallBitten{10, 24, R"(
-.oo.oo..
-oyyoyyyo
+const Stamp riceBallBitten{10, 22, R"(
+.oo..oo.
+.oyooyo.
+oyyyyyyo
 oynnnnyo
-oooooooo
+oonnnnoo
 )"};
 
 const Stamp sleepZSmall{22, 3, R"(
@@ -476,10 +480,10 @@ const std::vector<Recipe> &recipes()
         {"cookie-bite", holding(eyesSquint, mouthChew, cookieBitten, -1)},
         {"cookie-chew", holding(eyesHappy, mouthFlat, cookieBitten, 0)},
         {"cookie-munch", holding(eyesHappy, mouthChew, cookieBitten, 0)},
-        {"riceball-hold", holding(eyesOpen, mouthOpen, riceBall, -1)},
-        {"riceball-bite", holding(eyesSquint, mouthChew, riceBallBitten, -2)},
-        {"riceball-chew", holding(eyesHappy, mouthFlat, riceBallBitten, -1)},
-        {"riceball-munch", holding(eyesHappy, mouthChew, riceBallBitten, -1)},
+        {"riceball-hold", holding(eyesOpen, mouthOpen, riceBall, 0)},
+        {"riceball-bite", holding(eyesSquint, mouthChew, riceBallBitten, -1)},
+        {"riceball-chew", holding(eyesHappy, mouthFlat, riceBallBitten, 0)},
+        {"riceball-munch", holding(eyesHappy, mouthChew, riceBallBitten, 0)},
     };
     return all;
 }
