@@ -1,0 +1,82 @@
+#include "app/app_delegate.h"
+
+#include "app/main_menu.h"
+#include "app/user_defaults.h"
+#include "companion/companion_clock.h"
+
+#include <QMenuBar>
+#include <QSettings>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString pinnedKey = QStringLiteral("companionPinned");
+const QString characterSizeKey = QStringLiteral("characterSize");
+const QString lastGreetingDayKey = QStringLiteral("companionLastGreetingDay");
+
+} // namespace
+
+AppDelegate::AppDelegate() : AppDelegate(Environment{}) {}
+
+AppDelegate::AppDelegate(Environment environment)
+    : m_environment(std::move(environment)), m_greetingTimer(m_environment.makeTimer())
+{
+}
+
+AppDelegate::~AppDelegate() = default;
+
+QSize AppDelegate::pointSize(CharacterSize size)
+{
+    switch (size) {
+    case CharacterSize::standard:
+        return {140, 201};
+    case CharacterSize::large:
+        return {168, 241};
+    case CharacterSize::small:
+        break;
+    }
+    return {112, 161};
+}
+
+AppDelegate::CharacterSize AppDelegate::savedCharacterSize() const
+{
+    const QString saved = UserDefaults::readString(QSettings(), characterSizeKey);
+    if (saved == u"standard")
+        return CharacterSize::standard;
+    if (saved == u"large")
+        return CharacterSize::large;
+    return CharacterSize::small;
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    // No dock or taskbar entry: the companion's window is a tool window and, on macOS,
+    // the bundle declares itself an agent. The main menu is the global one there; on
+    // other systems the dashboard window will carry it.
+#ifdef Q_OS_MACOS
+    m_mainMenu.reset(buildMainMenu(nullptr));
+#endif
+    makeCompanion();
+    if (UserDefaults::readBool(QSettings(), pinnedKey, false))
+        m_companion->setPinned(true);
+    greetIfFirstToday();
+}
+
+void AppDelegate::makeCompanion()
+{
+    m_companion = std::make_unique<CompanionPresenter>(pointSize(savedCharacterSize()),
+                                                       PresenterModel::Environment{m_environment.makeTimer, m_environment.now, {}});
+}
+
+void AppDelegate::greetIfFirstToday()
+{
+    const QString today = CompanionClock::dayKey(m_environment.now());
+    QSettings settings;
+    if (UserDefaults::readString(settings, lastGreetingDayKey) == today)
+        return;
+    // Stored before the greeting, so a second launch within the delay does not greet too.
+    settings.setValue(lastGreetingDayKey, today);
+    settings.sync();
+    m_greetingTimer->start(600ms, [this] { m_companion->show(CompanionEvent::greeting()); });
+}

@@ -1,0 +1,67 @@
+// Shows the floating companion with one event, for looking at it by eye and for
+// screenshots: zaz-companion-preview [--size small|standard|large] [--pinned]
+//                                    [--event greeting|summoned|focusStarted|finished]
+//                                    [--reminder TITLE]
+#include "app/app_delegate.h"
+#include "app/display_platform.h"
+#include "app/quit_on_signal.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+std::optional<CompanionEvent> eventNamed(const QString &name)
+{
+    if (name == u"greeting")
+        return CompanionEvent::greeting();
+    if (name == u"summoned")
+        return CompanionEvent::summoned();
+    if (name == u"focusStarted")
+        return CompanionEvent::focusStarted();
+    if (name == u"finished")
+        return CompanionEvent::focusFinished();
+    return std::nullopt;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    preferXWayland();
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    quitOnTerminationSignals();
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({"size", "small, standard or large", "size", "small"});
+    parser.addOption({"event", "greeting, summoned, focusStarted or finished", "event", "greeting"});
+    parser.addOption({"reminder", "say that the reminder TITLE is due", "title"});
+    parser.addOption({"pinned", "keep the companion on screen"});
+    parser.process(app);
+
+    const QString size = parser.value("size");
+    const AppDelegate::CharacterSize characterSize = size == u"large"      ? AppDelegate::CharacterSize::large
+                                                     : size == u"standard" ? AppDelegate::CharacterSize::standard
+                                                                           : AppDelegate::CharacterSize::small;
+    std::optional<CompanionEvent> event = parser.isSet("reminder")
+                                              ? CompanionEvent::reminderDue(parser.value("reminder"))
+                                              : eventNamed(parser.value("event"));
+    if (!event) {
+        std::fprintf(stderr, "unknown event: %s\n", qPrintable(parser.value("event")));
+        return 2;
+    }
+
+    CompanionPresenter presenter(AppDelegate::pointSize(characterSize));
+    presenter.onTap = [] { QApplication::quit(); };
+    QTimer::singleShot(0, &presenter, [&] {
+        if (parser.isSet("pinned"))
+            presenter.setPinned(true);
+        presenter.show(*event);
+    });
+    return QApplication::exec();
+}

@@ -1,0 +1,213 @@
+#include "companion/companion_presenter.h"
+
+#include "companion/character_view.h"
+#include "companion/companion_layout.h"
+#include "companion/desktop_window.h"
+#include "companion/speech_bubble.h"
+
+#include <QBitmap>
+#include <QEasingCurve>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QWidget>
+
+namespace {
+
+// The platform's standard ease-out and ease-in curves (cubic Béziers).
+QEasingCurve bezier(QPointF c1, QPointF c2)
+{
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(c1, c2, QPointF(1, 1));
+    return curve;
+}
+
+PresenterModel::Environment withScreenFrame(PresenterModel::Environment environment)
+{
+    if (!environment.screenFrame)
+        environment.screenFrame = DesktopWindow::screenFrame;
+    return environment;
+}
+
+// The pixels a widget paints, as a region of its parent: drawn by the widget itself so
+// the outline matches its scaling and antialiasing.
+QRegion paintedRegion(QWidget *widget)
+{
+    QImage picture(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    widget->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    return QRegion(QBitmap::fromImage(picture.createAlphaMask())).translated(widget->pos());
+}
+
+} // namespace
+
+CompanionPresenter::CompanionPresenter(QSize characterSize, PresenterModel::Environment environment)
+    : m_window(std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                                      Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint)),
+      m_bubble(new SpeechBubble(m_window.get())),
+      m_character(new CharacterView(m_window.get())),
+      m_slide(m_window.get(), "pos"),
+      m_model(*this, characterSize, withScreenFrame(std::move(environment)))
+{
+    m_window->setAttribute(Qt::WA_TranslucentBackground);
+    m_window->setAttribute(Qt::WA_ShowWithoutActivating);
+    m_window->setAttribute(Qt::WA_MacAlwaysShowToolWindow);
+    m_window->setWindowTitle(QStringLiteral("zaz"));
+
+    // The window cannot be dragged: every click on the character counts.
+    m_character->allowsWindowDrag = false;
+    m_character->onOpen = [this] { tap(); };
+    m_character->installEventFilter(this);
+    connect(m_bubble, &SpeechBubble::tapped, this, &CompanionPresenter::tap);
+    m_bubble->hide();
+
+    m_shapeUpdate.setSingleShot(true);
+    m_shapeUpdate.setInterval(0);
+    connect(&m_shapeUpdate, &QTimer::timeout, this, &CompanionPresenter::updateShape);
+    connect(&m_slide, &QPropertyAnimation::finished, this, [this] {
+        if (m_slideKind == Slide::out)
+            m_model.slideOutFinished();
+    });
+    resizeContent(characterSize);
+    watchScreens();
+}
+
+CompanionPresenter::~CompanionPresenter() = default;
+
+void CompanionPresenter::tap()
+{
+    if (onTap)
+        onTap();
+}
+
+void CompanionPresenter::watchScreens()
+{
+    const auto follow = [this](QScreen *screen) {
+        connect(screen, &QScreen::availableGeometryChanged, this, [this] { m_model.screensChanged(); });
+        connect(screen, &QScreen::geometryChanged, this, [this] { m_model.screensChanged(); });
+    };
+    for (QScreen *screen : QGuiApplication::screens())
+        follow(screen);
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, [this, follow](QScreen *screen) {
+        follow(screen);
+        m_model.screensChanged();
+    });
+    // Queued: while the signal runs the removed screen is still in the list.
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this] { m_model.screensChanged(); }, Qt::QueuedConnection);
+    connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, [this] { m_model.screensChanged(); });
+}
+
+QString CompanionPresenter::currentMotion() const
+{
+    return m_character->currentMotion();
+}
+
+void CompanionPresenter::playMotion(const QString &motion)
+{
+    m_frameShapes.clear();
+    m_character->play(motion);
+}
+
+void CompanionPresenter::stopMotion()
+{
+    m_character->stop();
+}
+
+void CompanionPresenter::setBubbleText(const QString &text)
+{
+    m_bubble->setText(text);
+    layoutBubble();
+}
+
+void CompanionPresenter::setBubbleVisible(bool visible)
+{
+    m_bubble->setVisible(visible);
+    updateShape();
+}
+
+void CompanionPresenter::layoutBubble()
+{
+    m_bubble->setGeometry(CompanionLayout::bubbleFrame(m_model.characterSize(), m_bubble->fittedSize()));
+    m_bubbleShape = QRegion();
+    updateShape();
+}
+
+void CompanionPresenter::resizeContent(QSize characterSize)
+{
+    m_window->setFixedSize(CompanionLayout::contentSize(characterSize));
+    m_character->setGeometry(CompanionLayout::characterFrame(characterSize));
+    m_frameShapes.clear();
+    // The model stores the new size before asking for this.
+    layoutBubble();
+}
+
+void CompanionPresenter::placeAt(QPoint origin)
+{
+    m_slide.stop();
+    m_window->move(origin);
+}
+
+void CompanionPresenter::slideTo(QPoint origin, Slide slide)
+{
+    m_slide.stop();
+    m_slideKind = slide;
+    const bool in = slide == Slide::in;
+    m_slide.setDuration(in ? 350 : 300);
+    m_slide.setEasingCurve(in ? bezier({0, 0}, {0.58, 1}) : bezier({0.42, 0}, {1, 1}));
+    m_slide.setStartValue(m_window->pos());
+    m_slide.setEndValue(origin);
+    m_slide.start();
+}
+
+void CompanionPresenter::orderFront()
+{
+    if (!m_window->isVisible()) {
+        DesktopWindow::prepareFloatingWindow(m_window.get());
+        // Checked at each show: a compositing manager may have started or stopped.
+        m_shaped = !DesktopWindow::translucencyWorks();
+        updateShape();
+        m_window->show();
+    }
+    m_window->raise();
+}
+
+void CompanionPresenter::orderOut()
+{
+    m_window->hide();
+}
+
+bool CompanionPresenter::eventFilter(QObject *watched, QEvent *event)
+{
+    // A new frame is being painted: the shaped window follows its outline.
+    if (m_shaped && watched == m_character && event->type() == QEvent::Paint &&
+        m_character->flipBook().currentImage().cacheKey() != m_shapedFrame)
+        m_shapeUpdate.start();
+    return QObject::eventFilter(watched, event);
+}
+
+QRegion CompanionPresenter::characterShape()
+{
+    const QImage &frame = m_character->flipBook().currentImage();
+    m_shapedFrame = frame.cacheKey();
+    const auto known = m_frameShapes.constFind(m_shapedFrame);
+    if (known != m_frameShapes.constEnd())
+        return *known;
+    // m_shapedFrame is already set: the paint this sends does not ask again.
+    return *m_frameShapes.insert(m_shapedFrame, paintedRegion(m_character));
+}
+
+void CompanionPresenter::updateShape()
+{
+    if (!m_shaped) {
+        if (!m_window->mask().isEmpty())
+            m_window->clearMask();
+        return;
+    }
+    QRegion shape = characterShape();
+    if (m_bubble->isVisibleTo(m_window.get())) {
+        if (m_bubbleShape.isEmpty())
+            m_bubbleShape = paintedRegion(m_bubble);
+        shape += m_bubbleShape;
+    }
+    m_window->setMask(shape);
+}

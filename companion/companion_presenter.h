@@ -1,0 +1,78 @@
+#pragma once
+
+#include "companion/presenter_model.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPropertyAnimation>
+#include <QRegion>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class CharacterView;
+class SpeechBubble;
+class QWidget;
+
+// The floating companion: a frameless, translucent window at the bottom right of the
+// screen that never takes focus, with the character and a speech bubble above it. It
+// slides in from the right edge to show an event, and slides out again when the event's
+// time is up, unless pinned. Decisions are the model's; this class draws and moves.
+class CompanionPresenter : public QObject, private PresenterView {
+    Q_OBJECT
+public:
+    explicit CompanionPresenter(QSize characterSize, PresenterModel::Environment environment = {});
+    ~CompanionPresenter() override;
+
+    void show(const CompanionEvent &event) { m_model.show(event); }
+    void dismiss() { m_model.dismiss(); }
+    void setPinned(bool pinned) { m_model.setPinned(pinned); }
+    void resize(QSize characterSize) { m_model.resize(characterSize); }
+    bool pinned() const { return m_model.pinned(); }
+    // Only the flag, without showing or hiding anything.
+    void setPinnedFlag(bool pinned) { m_model.setPinnedFlag(pinned); }
+
+    // Called when the user clicks the character or the bubble.
+    std::function<void()> onTap;
+
+    const PresenterModel &model() const { return m_model; }
+    QWidget *window() const { return m_window.get(); }
+    CharacterView *character() const { return m_character; }
+    SpeechBubble *bubble() const { return m_bubble; }
+
+private:
+    // PresenterView
+    QString currentMotion() const override;
+    void playMotion(const QString &motion) override;
+    void stopMotion() override;
+    void setBubbleText(const QString &text) override;
+    void setBubbleVisible(bool visible) override;
+    void resizeContent(QSize characterSize) override;
+    void placeAt(QPoint origin) override;
+    void slideTo(QPoint origin, Slide slide) override;
+    void orderFront() override;
+    void orderOut() override;
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void layoutBubble();
+    void tap();
+    void watchScreens();
+    void updateShape();
+    QRegion characterShape();
+
+    std::unique_ptr<QWidget> m_window;
+    SpeechBubble *m_bubble;
+    CharacterView *m_character;
+    QPropertyAnimation m_slide;
+    Slide m_slideKind = Slide::in;
+    // Without a compositing manager the window is cut to its painted pixels instead of
+    // being translucent; the character's outline is kept per frame image.
+    bool m_shaped = false;
+    QHash<qint64, QRegion> m_frameShapes;
+    QRegion m_bubbleShape;
+    // Shapes for a new frame are set just after it is painted, outside the paint.
+    QTimer m_shapeUpdate;
+    qint64 m_shapedFrame = 0;
+    PresenterModel m_model;
+};

@@ -1,0 +1,130 @@
+#include "companion/character_view.h"
+#include "companion/companion_presenter.h"
+#include "companion/speech_bubble.h"
+#include "test_presenter_manual_time.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+// The real window on the offscreen platform: one 800 × 800 screen, or with
+// test_presenter_two_screens.json a 1920 × 1080 primary screen and a second one right of it.
+class TestPresenterWindow : public QObject {
+    Q_OBJECT
+private:
+    ManualTime m_time{QDateTime(QDate(2026, 3, 5), QTime(10, 0))};
+
+    CompanionPresenter *make(QSize character)
+    {
+        return new CompanionPresenter(character, {m_time.timers(), m_time.clock(), {}});
+    }
+
+private slots:
+    void restsInTheBottomRightCornerOfThePrimaryScreen_data()
+    {
+        QTest::addColumn<QSize>("character");
+        QTest::addColumn<QPoint>("resting");
+        const bool two = QGuiApplication::screens().size() == 2;
+        // Right edge − window width − 16, bottom edge − window height − 12.
+        const int right = two ? 1920 : 800;
+        const int bottom = two ? 1080 : 800;
+        QTest::newRow("small") << QSize(112, 161) << QPoint(right - 240 - 16, bottom - 221 - 12);
+        QTest::newRow("standard") << QSize(140, 201) << QPoint(right - 240 - 16, bottom - 261 - 12);
+        QTest::newRow("large") << QSize(168, 241) << QPoint(right - 240 - 16, bottom - 301 - 12);
+    }
+    void restsInTheBottomRightCornerOfThePrimaryScreen()
+    {
+        QFETCH(QSize, character);
+        QFETCH(QPoint, resting);
+        std::unique_ptr<CompanionPresenter> presenter(make(character));
+        QWidget *window = presenter->window();
+        presenter->show(CompanionEvent::summoned());
+        QVERIFY(window->isVisible());
+        // It starts beyond the right edge and slides in.
+        QVERIFY(window->x() > resting.x());
+        QTRY_COMPARE(window->pos(), resting);
+        QCOMPARE(window->size(), QSize(240, character.height() + 60));
+        QCOMPARE(presenter->character()->geometry(),
+                 QRect(240 - character.width(), 60, character.width(), character.height()));
+
+        m_time.advance(10s);
+        QTRY_VERIFY(!window->isVisible());
+        QCOMPARE(window->x(), resting.x() + 240 + 16 + 8);
+    }
+
+    void resizeKeepsTheCorner()
+    {
+        std::unique_ptr<CompanionPresenter> presenter(make({112, 161}));
+        presenter->setPinned(true);
+        const QRect before = presenter->window()->geometry();
+        presenter->resize({168, 241});
+        const QRect after = presenter->window()->geometry();
+        QCOMPARE(after.bottomRight(), before.bottomRight());
+        QCOMPARE(after.height(), 301);
+    }
+
+    void theBubbleSitsAboveTheCharacter_data()
+    {
+        QTest::addColumn<QSize>("character");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("short over small: centred") << QSize(112, 161) << "はい";
+        QTest::newRow("short over large: centred") << QSize(168, 241) << "はい";
+        QTest::newRow("long: flush right") << QSize(112, 161) << "半分きたよ。いい調子。半分きたよ。いい調子。";
+    }
+    void theBubbleSitsAboveTheCharacter()
+    {
+        QFETCH(QSize, character);
+        QFETCH(QString, text);
+        std::unique_ptr<CompanionPresenter> presenter(make(character));
+        presenter->show(CompanionEvent::reminderDue(text));
+        const QRect bubble = presenter->bubble()->geometry();
+        const QRect figure = presenter->character()->geometry();
+        QVERIFY(presenter->bubble()->isVisible());
+        QCOMPARE(bubble.bottom() + 1, figure.top());
+        QVERIFY(bubble.top() >= 0);
+        if (bubble.width() < figure.width()) {
+            const int left = bubble.left() - figure.left();
+            const int right = figure.right() - bubble.right();
+            QVERIFY2(left - right == 0 || left - right == 1, qPrintable(QString("%1 %2").arg(left).arg(right)));
+        } else {
+            QCOMPARE(bubble.right(), presenter->window()->width() - 1);
+        }
+    }
+
+    void clicksOnTheCharacterAndTheBubbleAreTaps()
+    {
+        std::unique_ptr<CompanionPresenter> presenter(make({112, 161}));
+        int taps = 0;
+        presenter->onTap = [&taps] { ++taps; };
+        presenter->setPinned(true);
+        presenter->show(CompanionEvent::focusStarted());
+        QTest::mouseClick(presenter->character(), Qt::LeftButton, {}, QPoint(50, 80));
+        // Dragging does not move the window; it is still a tap.
+        const QPoint at = presenter->window()->pos();
+        QTest::mousePress(presenter->character(), Qt::LeftButton, {}, QPoint(50, 80));
+        QTest::mouseMove(presenter->character(), QPoint(10, 20));
+        QTest::mouseRelease(presenter->character(), Qt::LeftButton, {}, QPoint(10, 20));
+        QCOMPARE(presenter->window()->pos(), at);
+        QTest::mouseClick(presenter->bubble(), Qt::LeftButton, {}, presenter->bubble()->rect().center());
+        QCOMPARE(taps, 3);
+    }
+
+    void theWindowFloatsWithoutTakingFocus()
+    {
+        std::unique_ptr<CompanionPresenter> presenter(make({112, 161}));
+        const Qt::WindowFlags flags = presenter->window()->windowFlags();
+        for (Qt::WindowType flag : {Qt::Tool, Qt::FramelessWindowHint, Qt::WindowStaysOnTopHint,
+                                    Qt::WindowDoesNotAcceptFocus, Qt::NoDropShadowWindowHint})
+            QVERIFY(flags.testFlag(flag));
+        QVERIFY(presenter->window()->testAttribute(Qt::WA_TranslucentBackground));
+        QVERIFY(presenter->window()->testAttribute(Qt::WA_ShowWithoutActivating));
+        presenter->setPinned(true);
+        QVERIFY(!presenter->window()->isActiveWindow());
+    }
+};
+
+QTEST_MAIN(TestPresenterWindow)
+#include "test_presenter_window.moc"
