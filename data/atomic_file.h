@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+enum class FileSync {
+    ToDisk, // flush the new file and its folder to the disk before returning
+    None,   // leave flushing to the system (measurements only)
+};
+
+// Replaces the file at `path` with `contents` in one step: the bytes go to a new
+// temporary file in the same folder (mode 0600), which is flushed and then renamed over
+// the old one, so a crash at any moment leaves either the old file or the new one whole.
+// On failure the old file is untouched and `error` holds the system's description.
+bool writeFileAtomically(const QString &path, QByteArrayView contents, FileSync sync, QString *error);

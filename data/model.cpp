@@ -1,0 +1,23 @@
+#include "model.h"
+
+#include "secure_store.h"
+
+Model::Model(SecureStore &store) : m_store(store), m_stored(store.load()) {}
+
+Model &Model::shared()
+{
+    static Model model(SecureStore::shared());
+    return model;
+}
+
+void Model::setStored(StoredData value)
+{
+    m_stored = std::move(value);
+    m_store.save(m_stored);
+}
+
+void Model::update(const std::function<void(StoredData &)> &change)
+{
+    change(m_stored);
+    m_store.save(m_stored);
+}

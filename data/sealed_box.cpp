@@ -1,0 +1,88 @@
+#include "sealed_box.h"
+
+#include <openssl/evp.h>
+
+#include <limits>
+#include <memory>
+
+namespace sealed_box {
+
+namespace {
+
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+
+CipherContext newContext()
+{
+    return CipherContext(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+}
+
+const unsigned char *bytes(QByteArrayView view)
+{
+    return reinterpret_cast<const unsigned char *>(view.data());
+}
+
+unsigned char *bytes(QByteArray &array)
+{
+    return reinterpret_cast<unsigned char *>(array.data());
+}
+
+// OpenSSL takes lengths as int; larger inputs are refused rather than truncated.
+bool fitsInt(qsizetype length)
+{
+    return length <= std::numeric_limits<int>::max() - 64;
+}
+
+} // namespace
+
+std::optional<QByteArray> seal(const DataKey &key, QByteArrayView plaintext)
+{
+    if (!fitsInt(plaintext.size()))
+        return std::nullopt;
+    QByteArray box(nonceSize + plaintext.size() + tagSize, Qt::Uninitialized);
+    unsigned char *nonce = bytes(box);
+    unsigned char *ciphertext = nonce + nonceSize;
+    unsigned char *tag = ciphertext + plaintext.size();
+    if (!secureRandomBytes(nonce, nonceSize))
+        return std::nullopt;
+
+    CipherContext context = newContext();
+    int written = 0;
+    int finalWritten = 0;
+    if (!context
+        || EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce) != 1
+        || EVP_EncryptUpdate(context.get(), ciphertext, &written, bytes(plaintext),
+                             static_cast<int>(plaintext.size())) != 1
+        || EVP_EncryptFinal_ex(context.get(), ciphertext + written, &finalWritten) != 1
+        || written + finalWritten != plaintext.size()
+        || EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, tagSize, tag) != 1)
+        return std::nullopt;
+    return box;
+}
+
+std::optional<QByteArray> open(const DataKey &key, QByteArrayView combined)
+{
+    if (combined.size() < overhead || !fitsInt(combined.size()))
+        return std::nullopt;
+    const qsizetype length = combined.size() - overhead;
+    const unsigned char *nonce = bytes(combined);
+    const unsigned char *ciphertext = nonce + nonceSize;
+    // OpenSSL's tag setter takes a non-const pointer but only reads through it.
+    QByteArray tag = combined.sliced(nonceSize + length).toByteArray();
+
+    QByteArray plaintext(length, Qt::Uninitialized);
+    CipherContext context = newContext();
+    int written = 0;
+    int finalWritten = 0;
+    if (!context
+        || EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce) != 1
+        || EVP_DecryptUpdate(context.get(), bytes(plaintext), &written, ciphertext,
+                             static_cast<int>(length)) != 1
+        || EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, tagSize, bytes(tag)) != 1
+        || EVP_DecryptFinal_ex(context.get(), bytes(plaintext) + written, &finalWritten) != 1
+        || written + finalWritten != length)
+        return std::nullopt;
+    return plaintext;
+}
+
+} // namespace sealed_box
+

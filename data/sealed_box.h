@@ -1,0 +1,24 @@
+#pragma once
+
+#include "data_key.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <optional>
+
+// AES-256-GCM in the combined layout: 12-byte nonce | ciphertext | 16-byte tag, with no
+// header and no additional authenticated data. The ciphertext is as long as the plaintext.
+namespace sealed_box {
+
+constexpr qsizetype nonceSize = 12;
+constexpr qsizetype tagSize = 16;
+constexpr qsizetype overhead = nonceSize + tagSize;
+
+// Seals under a fresh random nonce; nothing if the random source or the cipher fails.
+std::optional<QByteArray> seal(const DataKey &key, QByteArrayView plaintext);
+// The plaintext, or nothing when the box is shorter than 28 bytes, was altered, or was
+// sealed under another key.
+std::optional<QByteArray> open(const DataKey &key, QByteArrayView combined);
+
+} // namespace sealed_box

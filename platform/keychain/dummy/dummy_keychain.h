@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/keychain.h"
+
+#include <QHash>
+
+#include <optional>
+
+// An in-memory keychain for tests, able to act out the failures of real ones.
+class DummyKeychain : public Keychain {
+public:
+    // The status a locked store gives to an add.
+    static constexpr int lockedAddStatus = 4;
+
+    Result read(const QString &service, const QString &account) override;
+    Result add(const QString &service, const QString &account, const QByteArray &secret) override;
+
+    // Items by service and account, as stored.
+    QHash<QPair<QString, QString>, QByteArray> items;
+    // When set, every read fails with this status.
+    std::optional<int> readFailure;
+    // When set, every add fails with this status.
+    std::optional<int> addFailure;
+    // Like a locked keyring: reads answer NotFound even for items that exist, adds fail.
+    bool locked = false;
+    int reads = 0;
+    int adds = 0;
+};

@@ -1,0 +1,111 @@
+#include "key_file_keychain.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Secrets are keys, never large; anything bigger is not one of ours.
+constexpr qsizetype maxSecretSize = 4096;
+
+Keychain::Result failure(int error)
+{
+    return {Keychain::Outcome::Failed, error, {}};
+}
+
+// Writes the whole secret to `fd` and flushes it to the disk.
+bool writeSecret(int fd, const QByteArray &secret)
+{
+    qsizetype done = 0;
+    while (done < secret.size()) {
+        const ssize_t n = ::write(fd, secret.constData() + done, static_cast<size_t>(secret.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        done += n;
+    }
+    return ::fsync(fd) == 0;
+}
+
+} // namespace
+
+KeyFileKeychain::KeyFileKeychain(QString folder) : m_folder(std::move(folder)) {}
+
+bool KeyFileKeychain::holdsItems(const QString &folder)
+{
+    return !QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty();
+}
+
+QByteArray KeyFileKeychain::itemPath(const QString &service, const QString &account) const
+{
+    // Service and account are encoded so that no text in them can reach outside the folder.
+    const QByteArray name = (service + u'\n' + account)
+                                .toUtf8()
+                                .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    return QFile::encodeName(m_folder) + '/' + name + ".key";
+}
+
+Keychain::Result KeyFileKeychain::read(const QString &service, const QString &account)
+{
+    const int fd = ::open(itemPath(service, account).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return errno == ENOENT ? Result{Outcome::NotFound, ENOENT, {}} : failure(errno);
+    QByteArray secret(maxSecretSize + 1, Qt::Uninitialized);
+    qsizetype length = 0;
+    int readError = 0;
+    while (length < secret.size()) {
+        const ssize_t n = ::read(fd, secret.data() + length, static_cast<size_t>(secret.size() - length));
+        if (n > 0)
+            length += n;
+        else if (n == 0)
+            break;
+        else if (errno != EINTR) {
+            readError = errno;
+            break;
+        }
+    }
+    ::close(fd);
+    if (readError)
+        return failure(readError);
+    if (length > maxSecretSize)
+        return failure(EFBIG);
+    secret.truncate(length);
+    return {Outcome::Ok, 0, secret};
+}
+
+Keychain::Result KeyFileKeychain::add(const QString &service, const QString &account, const QByteArray &secret)
+{
+    const QByteArray folder = QFile::encodeName(m_folder);
+    if (!QDir().mkpath(m_folder) || ::chmod(folder.constData(), 0700) != 0)
+        return failure(errno ? errno : EACCES);
+
+    // The item appears whole or not at all: written under a temporary name, then linked
+    // into place, which also refuses to replace an item that is already there.
+    QByteArray temporary = folder + "/.new-item.XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return failure(errno);
+    bool ok = ::fchmod(fd, 0600) == 0 && writeSecret(fd, secret);
+    int error = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && ::link(temporary.constData(), itemPath(service, account).constData()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    ::unlink(temporary.constData());
+    if (!ok)
+        return failure(error);
+    return {Outcome::Ok, 0, {}};
+}

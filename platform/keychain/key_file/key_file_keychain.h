@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/keychain.h"
+
+// Secrets as files readable only by the user (folder 0700, files 0600), one file per
+// service and account. Used only where no keychain service exists. Status codes are
+// errno values. An add never replaces an existing item.
+class KeyFileKeychain : public Keychain {
+public:
+    explicit KeyFileKeychain(QString folder);
+
+    Result read(const QString &service, const QString &account) override;
+    Result add(const QString &service, const QString &account, const QByteArray &secret) override;
+
+    // Whether `folder` already holds any item.
+    static bool holdsItems(const QString &folder);
+
+private:
+    QByteArray itemPath(const QString &service, const QString &account) const;
+
+    QString m_folder;
+};

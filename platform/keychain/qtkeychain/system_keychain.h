@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/keychain.h"
+
+// The operating system's keychain through QtKeychain: the Secret Service (or KWallet) on
+// Linux, the Keychain on macOS. Status codes are QKeychain::Error values. Each call runs
+// a local event loop that leaves out user input until the job ends, so other windows keep
+// painting meanwhile; a job that hangs gives up after a minute as a failure.
+class SystemKeychain : public Keychain {
+public:
+    Result read(const QString &service, const QString &account) override;
+    Result add(const QString &service, const QString &account, const QByteArray &secret) override;
+
+    // Whether a keychain service can answer at all (on Linux: a session bus with a
+    // Secret Service or KWallet on it, running or activatable).
+    static bool serviceReachable();
+};

@@ -1,0 +1,96 @@
+#include "keychain_factory.h"
+
+#include "keychain/key_file/key_file_keychain.h"
+#include "keychain/qtkeychain/system_keychain.h"
+
+#include <QFile>
+
+namespace {
+
+const char systemName[] = "system";
+const char keyFileName[] = "key-file";
+
+QString recordPath(const QString &folder)
+{
+    return folder + QStringLiteral("/keychain-backend");
+}
+
+QString keyFileFolder(const QString &folder)
+{
+    return folder + QStringLiteral("/keys");
+}
+
+std::optional<KeychainBackend> readRecord(const QString &folder)
+{
+    QFile file(recordPath(folder));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray name = file.readAll().trimmed();
+    if (name == systemName)
+        return KeychainBackend::System;
+    if (name == keyFileName)
+        return KeychainBackend::KeyFile;
+    return std::nullopt;
+}
+
+// Passes every call to the chosen back-end and writes down which one it is as soon as it
+// has stored a key, so that later runs never look for that key anywhere else.
+class RecordingKeychain : public Keychain {
+public:
+    RecordingKeychain(std::unique_ptr<Keychain> backend, KeychainBackend kind, QString folder)
+        : m_backend(std::move(backend)), m_kind(kind), m_folder(std::move(folder))
+    {
+    }
+
+    Result read(const QString &service, const QString &account) override
+    {
+        return m_backend->read(service, account);
+    }
+
+    Result add(const QString &service, const QString &account, const QByteArray &secret) override
+    {
+        Result result = m_backend->add(service, account, secret);
+        if (result.outcome == Outcome::Ok && readRecord(m_folder) != m_kind)
+            record();
+        return result;
+    }
+
+private:
+    void record() const
+    {
+        QFile file(recordPath(m_folder));
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(m_kind == KeychainBackend::System ? systemName : keyFileName);
+    }
+
+    std::unique_ptr<Keychain> m_backend;
+    KeychainBackend m_kind;
+    QString m_folder;
+};
+
+} // namespace
+
+KeychainBackend chooseKeychainBackend(std::optional<KeychainBackend> recorded, bool keyFileHoldsItems,
+                                      bool systemReachable)
+{
+    if (recorded)
+        return *recorded;
+    if (keyFileHoldsItems || !systemReachable)
+        return KeychainBackend::KeyFile;
+    return KeychainBackend::System;
+}
+
+std::unique_ptr<Keychain> createKeychain(const QString &folder)
+{
+    const std::optional<KeychainBackend> recorded = readRecord(folder);
+    // Only look for a keychain service when nothing decides already.
+    const bool holdsItems = KeyFileKeychain::holdsItems(keyFileFolder(folder));
+    const KeychainBackend kind =
+        chooseKeychainBackend(recorded, holdsItems, recorded || holdsItems || SystemKeychain::serviceReachable());
+    std::unique_ptr<Keychain> backend;
+    if (kind == KeychainBackend::System)
+        backend = std::make_unique<SystemKeychain>();
+    else
+        backend = std::make_unique<KeyFileKeychain>(keyFileFolder(folder));
+    return std::make_unique<RecordingKeychain>(std::move(backend), kind, folder);
+}
