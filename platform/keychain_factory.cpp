@@ -3,6 +3,7 @@
 #include "keychain/key_file/key_file_keychain.h"
 #include "keychain/qtkeychain/system_keychain.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -58,6 +59,7 @@ public:
 private:
     void record() const
     {
+        QDir().mkpath(m_folder);
         QFile file(recordPath(m_folder));
         if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             file.write(m_kind == KeychainBackend::System ? systemName : keyFileName);

@@ -1,0 +1,130 @@
+#include "platform/keychain/key_file/key_file_keychain.h"
+#include "platform/keychain_factory.h"
+
+#include <QtTest>
+
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+using Outcome = Keychain::Outcome;
+
+namespace {
+mode_t modeOf(const QString &path)
+{
+    struct stat info{};
+    ::stat(QFile::encodeName(path).constData(), &info);
+    return info.st_mode & 0777;
+}
+
+QStringList visibleFiles(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden);
+}
+} // namespace
+
+Q_DECLARE_METATYPE(std::optional<KeychainBackend>)
+
+class TestKeychain : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase()
+    {
+        // No session bus: the system keychain is unreachable, so the factory must fall
+        // back to a key file.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+    }
+
+    void keyFileStoresReadsAndNeverReplaces()
+    {
+        const QString folder = m_dir.path() + u"/kf/keys"_s;
+        KeyFileKeychain keychain(folder);
+        QCOMPARE(keychain.read(u"svc"_s, u"acct"_s).outcome, Outcome::NotFound);
+        QVERIFY(!KeyFileKeychain::holdsItems(folder));
+
+        const QByteArray secret("\0\x01\xff key bytes", 13);
+        QCOMPARE(keychain.add(u"svc"_s, u"acct"_s, secret).outcome, Outcome::Ok);
+        const Keychain::Result read = keychain.read(u"svc"_s, u"acct"_s);
+        QCOMPARE(read.outcome, Outcome::Ok);
+        QCOMPARE(read.secret, secret);
+        QVERIFY(KeyFileKeychain::holdsItems(folder));
+        QCOMPARE(modeOf(folder), mode_t(0700));
+        const QStringList files = visibleFiles(folder);
+        QCOMPARE(files.size(), 1); // no temporary file left behind
+        QCOMPARE(modeOf(folder + u'/' + files.first()), mode_t(0600));
+
+        const Keychain::Result again = keychain.add(u"svc"_s, u"acct"_s, "other");
+        QCOMPARE(again.outcome, Outcome::Failed);
+        QCOMPARE(again.status, EEXIST);
+        QCOMPARE(keychain.read(u"svc"_s, u"acct"_s).secret, secret);
+        QCOMPARE(keychain.read(u"svc"_s, u"other"_s).outcome, Outcome::NotFound);
+    }
+
+    void keyFileNamesStayInsideTheFolder()
+    {
+        const QString folder = m_dir.path() + u"/names/keys"_s;
+        KeyFileKeychain keychain(folder);
+        QCOMPARE(keychain.add(u"../../escape"_s, u"/etc/x"_s, "s").outcome, Outcome::Ok);
+        QCOMPARE(visibleFiles(folder).size(), 1);
+        QVERIFY(!QFile::exists(m_dir.path() + u"/escape"_s));
+        QCOMPARE(keychain.read(u"../../escape"_s, u"/etc/x"_s).secret, QByteArray("s"));
+    }
+
+    void keyFileFailuresAreNotNotFound()
+    {
+        const QString folder = m_dir.path() + u"/odd/keys"_s;
+        KeyFileKeychain keychain(folder);
+        QCOMPARE(keychain.add(u"s"_s, u"a"_s, "k").outcome, Outcome::Ok);
+        const QString item = folder + u'/' + visibleFiles(folder).first();
+        // An item that is not a plain file (here a symbolic link) is a failure with a
+        // status, never "not found", so no caller takes it as a reason for a new key.
+        QVERIFY(QFile::rename(item, item + u".real"_s));
+        QVERIFY(QFile::link(item + u".real"_s, item));
+        const Keychain::Result read = keychain.read(u"s"_s, u"a"_s);
+        QCOMPARE(read.outcome, Outcome::Failed);
+        QCOMPARE(read.status, ELOOP);
+    }
+
+    void choosesTheBackendThatMadeTheKey_data()
+    {
+        QTest::addColumn<std::optional<KeychainBackend>>("recorded");
+        QTest::addColumn<bool>("keyFileHoldsItems");
+        QTest::addColumn<bool>("systemReachable");
+        QTest::addColumn<KeychainBackend>("expected");
+        const auto none = std::optional<KeychainBackend>();
+        const auto system = std::optional(KeychainBackend::System);
+        const auto keyFile = std::optional(KeychainBackend::KeyFile);
+        QTest::newRow("fresh, keychain there") << none << false << true << KeychainBackend::System;
+        QTest::newRow("fresh, no keychain") << none << false << false << KeychainBackend::KeyFile;
+        QTest::newRow("key made in the keychain, keychain gone") << system << false << false << KeychainBackend::System;
+        QTest::newRow("key made in the keychain, a key file appeared") << system << true << false << KeychainBackend::System;
+        QTest::newRow("key made in a file, keychain appeared") << keyFile << false << true << KeychainBackend::KeyFile;
+        QTest::newRow("unrecorded key file, keychain appeared") << none << true << true << KeychainBackend::KeyFile;
+    }
+    void choosesTheBackendThatMadeTheKey()
+    {
+        QFETCH(std::optional<KeychainBackend>, recorded);
+        QFETCH(bool, keyFileHoldsItems);
+        QFETCH(bool, systemReachable);
+        QFETCH(KeychainBackend, expected);
+        QCOMPARE(chooseKeychainBackend(recorded, keyFileHoldsItems, systemReachable), expected);
+    }
+
+    void factoryRecordsTheBackendOnTheFirstAdd()
+    {
+        const QString folder = m_dir.path() + u"/config/app"_s;
+        std::unique_ptr<Keychain> keychain = createKeychain(folder);
+        QCOMPARE(keychain->read(u"s"_s, u"a"_s).outcome, Outcome::NotFound);
+        QVERIFY(!QFile::exists(folder + u"/keychain-backend"_s)); // nothing made yet
+        QCOMPARE(keychain->add(u"s"_s, u"a"_s, "k").outcome, Outcome::Ok);
+        QFile record(folder + u"/keychain-backend"_s);
+        QVERIFY(record.open(QIODevice::ReadOnly));
+        QCOMPARE(record.readAll(), QByteArray("key-file"));
+        QCOMPARE(createKeychain(folder)->read(u"s"_s, u"a"_s).secret, QByteArray("k"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestKeychain)
+#include "test_keychain.moc"

@@ -1,0 +1,39 @@
+// Runs on a private D-Bus session with an unlocked keyring (see with-keyring).
+#include "platform/keychain/qtkeychain/system_keychain.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using Outcome = Keychain::Outcome;
+
+class TestSystemKeychain : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            QSKIP("needs a session bus with a keyring: run through tests/platform/with-keyring");
+        QVERIFY(SystemKeychain::serviceReachable());
+    }
+
+    void storesAndReadsBinarySecrets()
+    {
+        SystemKeychain keychain;
+        const QString service = u"test.zaz.keychain"_s;
+        const Keychain::Result absent = keychain.read(service, u"account"_s);
+        QCOMPARE(absent.outcome, Outcome::NotFound);
+        QVERIFY(absent.status != 0);
+
+        QByteArray secret(32, '\0');
+        for (int i = 0; i < secret.size(); ++i)
+            secret[i] = char(255 - i * 7);
+        QCOMPARE(keychain.add(service, u"account"_s, secret).outcome, Outcome::Ok);
+        const Keychain::Result found = keychain.read(service, u"account"_s);
+        QCOMPARE(found.outcome, Outcome::Ok);
+        QCOMPARE(found.secret, secret);
+        QCOMPARE(keychain.read(service, u"other account"_s).outcome, Outcome::NotFound);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSystemKeychain)
+#include "test_system_keychain.moc"
