@@ -9,25 +9,6 @@
 
 namespace {
 
-bool writeAll(int fd, QByteArrayView contents)
-{
-    const char *p = contents.data();
-    qsizetype left = contents.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
 // Makes the rename itself durable. A failure leaves the new file in place and readable;
 // only its survival of a power cut is uncertain, which is no reason to fail the save.
 void syncFolder(const QByteArray &folder)
@@ -53,7 +34,10 @@ bool writeFileAtomically(const QString &path, QByteArrayView contents, FileSync 
         *error = qt_error_string(errno);
         return false;
     }
-    bool ok = writeAll(fd, contents) && (sync == FileSync::None || ::fsync(fd) == 0);
+    QFile out;
+    bool ok = out.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)
+        && out.write(contents.data(), contents.size()) == contents.size() && out.flush()
+        && (sync == FileSync::None || ::fsync(fd) == 0);
     int savedErrno = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;

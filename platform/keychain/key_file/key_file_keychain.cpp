@@ -21,19 +21,9 @@ Keychain::Result failure(int error)
 // Writes the whole secret to `fd` and flushes it to the disk.
 bool writeSecret(int fd, const QByteArray &secret)
 {
-    qsizetype done = 0;
-    while (done < secret.size()) {
-        const ssize_t n = ::write(fd, secret.constData() + done, static_cast<size_t>(secret.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        done += n;
-    }
-    return ::fsync(fd) == 0;
+    QFile out;
+    return out.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)
+        && out.write(secret) == secret.size() && out.flush() && ::fsync(fd) == 0;
 }
 
 } // namespace
