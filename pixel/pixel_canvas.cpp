@@ -1,5 +1,6 @@
 #include "pixel/pixel_canvas.h"
 
+#include "pixel/channel_map.h"
 #include "pixel/pixel_sprite.h"
 
 #include <QBuffer>
@@ -57,23 +58,39 @@ void PixelCanvas::glow(double cx, double cy, double radius, RGB color, double st
     const std::int64_t x1 = std::min(width_ - 1, icx + reach);
     const std::int64_t y0 = std::max<std::int64_t>(0, icy - vertical - 1);
     const std::int64_t y1 = std::min(height_ - 1, icy + vertical + 1);
+    // Pixels clearly outside the light (by a margin far above rounding) skip the square
+    // root; all others take the exact path.
+    const bool canSkip = radius > 0.0;
+    const double outside = radius * radius * (1.0 + 1e-9);
+    // The level is a whole number of sixths, so each possible blend is tabulated once.
+    std::array<std::optional<ChannelMap>, 7> tints;
     for (std::int64_t y = y0; y <= y1; ++y) {
         const double dy = (double(y) + 0.5 - cy) / aspect;
+        std::uint8_t *row = rowData(y);
         for (std::int64_t x = x0; x <= x1; ++x) {
-            std::uint8_t *p = &data_[static_cast<std::size_t>((y * width_ + x) * 4)];
+            std::uint8_t *p = row + x * 4;
             if (p[3] == 0)
                 continue;
             const double dx = double(x) + 0.5 - cx;
-            const double d = std::sqrt(dy * dy + dx * dx) / radius;
+            const double distance2 = dy * dy + dx * dx;
+            if (canSkip && distance2 > outside)
+                continue;
+            const double d = std::sqrt(distance2) / radius;
             if (d >= 1.0)
                 continue;
             const double a = strength * ((1.0 - d) * (1.0 - d));
             const double v = 6.0 * a;
             const double q = std::floor(v);
-            const double level = (v - q) * 16.0 > double(dither[y % 4][x % 4]) ? (q + 1.0) / 6.0 : q / 6.0;
-            if (!(level > 0.0))
+            const double sixths = (v - q) * 16.0 > double(dither[y % 4][x % 4]) ? q + 1.0 : q;
+            if (!(sixths / 6.0 > 0.0))
                 continue;
-            set(x, y, RGB(p[0], p[1], p[2]).mix(color, std::min(level, 1.0)));
+            // min(level, 1) is 1 from six sixths on.
+            const int n = sixths >= 6.0 ? 6 : static_cast<int>(sixths);
+            if (!tints[static_cast<std::size_t>(n)]) {
+                const double t = std::min(double(n) / 6.0, 1.0);
+                tints[static_cast<std::size_t>(n)].emplace([&](RGB e) { return e.mix(color, t); });
+            }
+            paint(p, (*tints[static_cast<std::size_t>(n)])(RGB(p[0], p[1], p[2])));
         }
     }
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 struct PixelSprite;
@@ -60,16 +61,23 @@ public:
     }
     // The same with a shade callback `(x, y) -> std::optional<RGB>`, called for every x of a
     // span (off-canvas x included); an absent answer keeps c. A template so that the path
-    // per pixel is a direct call.
+    // per pixel is a direct call. A callback that always has a colour may return a plain
+    // RGB, which spares building an optional per pixel.
     template <typename Shade>
     void poly(std::span<const CanvasPoint> points, RGB c, Shade &&shade)
     {
         forEachSpan(points, [&](std::int64_t y, std::int64_t xa, std::int64_t xb) {
             std::uint8_t *row = rowData(y);
             for (std::int64_t x = xa; x <= xb; ++x) {
-                const std::optional<RGB> shaded = shade(x, y);
-                if (x >= 0 && x < width_)
-                    paint(row + x * 4, shaded ? *shaded : c);
+                if constexpr (std::is_same_v<std::invoke_result_t<Shade &, std::int64_t, std::int64_t>, RGB>) {
+                    const RGB shaded = shade(x, y);
+                    if (x >= 0 && x < width_)
+                        paint(row + x * 4, shaded);
+                } else {
+                    const std::optional<RGB> shaded = shade(x, y);
+                    if (x >= 0 && x < width_)
+                        paint(row + x * 4, shaded ? *shaded : c);
+                }
             }
         });
     }
