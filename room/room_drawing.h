@@ -20,4 +20,46 @@ inline int ditherAt(std::int64_t px, std::int64_t py)
     return PixelCanvas::dither[py & 3][px & 3];
 }
 
+// Whether a·px + b·py + c is a multiple of m, asked pixel by pixel in the order poly()
+// visits a polygon (rows downwards, left to right within a row). Along a row the
+// remainder is carried from one pixel to the next instead of dividing at every pixel;
+// any other step starts afresh. m > 0.
+class LinearMultiple {
+public:
+    LinearMultiple(std::int64_t a, std::int64_t b, std::int64_t c, std::int64_t m)
+        : a_(a), b_(b), c_(c), m_(m), stepA_(mod(a, m))
+    {
+    }
+    bool operator()(std::int64_t px, std::int64_t py)
+    {
+        if (started_ && py == y_ && px == x_ + 1) {
+            r_ += stepA_;
+            if (r_ >= m_)
+                r_ -= m_;
+        } else {
+            r_ = mod(a_ * px + b_ * py + c_, m_);
+            y_ = py;
+            started_ = true;
+        }
+        x_ = px;
+        return r_ == 0;
+    }
+
+private:
+    static std::int64_t mod(std::int64_t v, std::int64_t m) { return ((v % m) + m) % m; }
+
+    std::int64_t a_, b_, c_, m_, stepA_;
+    bool started_ = false;
+    std::int64_t x_ = 0, y_ = 0, r_ = 0;
+};
+
+// The colour already at a pixel; `fallback` off the canvas and where nothing is painted.
+inline RGB colourAt(const PixelCanvas &canvas, std::int64_t px, std::int64_t py, RGB fallback)
+{
+    if (px < 0 || py < 0 || px >= canvas.width() || py >= canvas.height())
+        return fallback;
+    const std::uint8_t *p = canvas.data().data() + (py * canvas.width() + px) * 4;
+    return p[3] == 0 ? fallback : RGB(p[0], p[1], p[2]);
+}
+
 } // namespace RoomDrawing

@@ -2,12 +2,14 @@
 // the finished picture, the mascot at its places and the sleep glyphs.
 #include "room/iso_room.h"
 
+#include "pixel/channel_map.h"
 #include "pixel/ruvove_sprites.h"
 #include "room/hex_color.h"
 #include "room/room_drawing.h"
 
 #include <algorithm>
 
+using RoomDrawing::colourAt;
 using RoomDrawing::ditherAt;
 using RoomDrawing::toInt;
 
@@ -17,13 +19,14 @@ void IsoRoom::shadow(double x, double y, double w, double d, double strength)
         return;
     PixelCanvas &canvas = *pendingCanvas_;
     // Offset towards the front; darkens strength × 16 of every 16 pixels of what is below.
+    // Unpainted pixels would take the black base colour, which darkening leaves black.
     const double share = strength * 16.0;
+    const RGB black(0, 0, 0);
+    const ChannelMap darker([](RGB e) { return e.mul(0.72); });
     canvas.poly({P(x + 0.1, y + 0.1), P(x + w + 0.35, y + 0.1), P(x + w + 0.35, y + d + 0.35), P(x + 0.1, y + d + 0.35)},
-                RGB(0, 0, 0), [&canvas, share](std::int64_t px, std::int64_t py) -> std::optional<RGB> {
-                    const std::optional<RGB> e = canvas.get(px, py);
-                    if (!e)
-                        return std::nullopt;
-                    return share > double(ditherAt(px, py)) ? e->mul(0.72) : *e;
+                black, [&](std::int64_t px, std::int64_t py) -> RGB {
+                    const RGB e = colourAt(canvas, px, py, black);
+                    return share > double(ditherAt(px, py)) ? darker(e) : e;
                 });
 }
 
@@ -31,15 +34,15 @@ void IsoRoom::daylightPatch(PixelCanvas &canvas)
 {
     if (!(palette_.lightFromWindow > 0))
         return;
-    // The window's opening cast forward across the floor, on 10 of every 16 pixels.
+    // The window's opening cast forward across the floor, on 10 of every 16 pixels. An
+    // unpainted pixel would take the light's own colour, which mixing leaves unchanged.
     constexpr RGB light = hexColor("#fff2c8");
     const double t = std::clamp(palette_.lightFromWindow, 0.0, 1.0);
+    const ChannelMap lit([t](RGB e) { return e.mix(light, t); });
     canvas.poly({P(4.2, 0.6), P(7.2, 0.6), P(8.2, 3.4), P(5.2, 3.4)}, light,
-                [&canvas, t](std::int64_t px, std::int64_t py) -> std::optional<RGB> {
-                    const std::optional<RGB> e = canvas.get(px, py);
-                    if (!e)
-                        return std::nullopt;
-                    return ditherAt(px, py) < 10 ? e->mix(light, t) : *e;
+                [&](std::int64_t px, std::int64_t py) -> RGB {
+                    const RGB e = colourAt(canvas, px, py, light);
+                    return ditherAt(px, py) < 10 ? lit(e) : e;
                 });
 }
 

@@ -1,11 +1,15 @@
 // The room's shell: the two walls and the wooden floor.
 #include "room/iso_room.h"
 
+#include "pixel/channel_map.h"
 #include "room/room_drawing.h"
 
 #include <algorithm>
+#include <vector>
 
+using RoomDrawing::colourAt;
 using RoomDrawing::ditherAt;
+using RoomDrawing::LinearMultiple;
 using RoomDrawing::toInt;
 
 void IsoRoom::drawWalls(PixelCanvas &canvas)
@@ -19,33 +23,38 @@ void IsoRoom::drawWalls(PixelCanvas &canvas)
     const std::int64_t den = den_;
 
     // Both walls darken towards the floor: a dithered ramp that starts 60 × den pixels
-    // above the back corner and is complete at floor level.
+    // above the back corner and is complete at floor level. Its level depends on the row
+    // only and the stripes on the column only, so both are worked out once per canvas
+    // row and column (pixels off the canvas are never painted).
     const double D = 60.0 * den;
-    auto ramp = [D, oy](std::int64_t px, std::int64_t py) {
+    std::vector<double> rampLevel(static_cast<std::size_t>(height_));
+    for (std::int64_t py = 0; py < height_; ++py) {
         const double t = ((D - oy) + double(py)) / D;
-        const double level = t < 1.0 ? (std::max(t, 0.0) * 0.3) * 16.0 : 4.8;
-        return level > double(ditherAt(px, py));
+        rampLevel[static_cast<std::size_t>(py)] = t < 1.0 ? (std::max(t, 0.0) * 0.3) * 16.0 : 4.8;
+    }
+    std::vector<std::uint8_t> leftStripe(static_cast<std::size_t>(width_));
+    std::vector<std::uint8_t> backStripe(static_cast<std::size_t>(width_));
+    for (std::int64_t px = 0; px < width_; ++px) {
+        // Vertical stripes 5 × den wide, every third one darker.
+        leftStripe[static_cast<std::size_t>(px)] = ((px + 2 * den) / (5 * den)) % 3 == 0;
+        backStripe[static_cast<std::size_t>(px)] = (px / (5 * den)) % 3 == 0;
+    }
+    auto wallShade = [ramp = rampLevel.data(), width = width_](const std::vector<std::uint8_t> &stripes, RGB stripe,
+                                                              RGB plain) {
+        const RGB stripeDark = stripe.mul(0.9), plainDark = plain.mul(0.9);
+        return [ramp, width, striping = stripes.data(), stripe, plain, stripeDark,
+                plainDark](std::int64_t px, std::int64_t py) -> RGB {
+            if (px < 0 || px >= width)
+                return plain; // never painted
+            const bool striped = striping[px];
+            if (ramp[py] > double(ditherAt(px, py)))
+                return striped ? stripeDark : plainDark;
+            return striped ? stripe : plain;
+        };
     };
-
-    // Vertical stripes 5 × den wide, every third one darker.
-    const RGB leftStripe = wall.mul(0.86), leftPlain = wall.mul(0.9);
-    const RGB leftStripeDark = leftStripe.mul(0.9), leftPlainDark = leftPlain.mul(0.9);
     canvas.poly({P(0, 0), P(0, 7), P(0, 7, 4.4), P(0, 0, 4.4)}, wall,
-                [&](std::int64_t px, std::int64_t py) -> std::optional<RGB> {
-                    const bool stripe = ((px + 2 * den) / (5 * den)) % 3 == 0;
-                    if (ramp(px, py))
-                        return stripe ? leftStripeDark : leftPlainDark;
-                    return stripe ? leftStripe : leftPlain;
-                });
-    const RGB backStripe = wall.mul(0.96), backPlain = wall;
-    const RGB backStripeDark = backStripe.mul(0.9), backPlainDark = backPlain.mul(0.9);
-    canvas.poly({P(0, 0), P(9, 0), P(9, 0, 4.4), P(0, 0, 4.4)}, wall,
-                [&](std::int64_t px, std::int64_t py) -> std::optional<RGB> {
-                    const bool stripe = (px / (5 * den)) % 3 == 0;
-                    if (ramp(px, py))
-                        return stripe ? backStripeDark : backPlainDark;
-                    return stripe ? backStripe : backPlain;
-                });
+                wallShade(leftStripe, wall.mul(0.86), wall.mul(0.9)));
+    canvas.poly({P(0, 0), P(9, 0), P(9, 0, 4.4), P(0, 0, 4.4)}, wall, wallShade(backStripe, wall.mul(0.96), wall));
 
     // Skirting boards and the rail.
     canvas.poly({P(0, 0), P(0, 7), P(0, 7, 0.22), P(0, 0, 0.22)}, wallDark.mul(0.8));
@@ -84,29 +93,37 @@ void IsoRoom::drawFloor(PixelCanvas &canvas)
             const RGB joint = c.mul(0.86), dark = c.mul(0.93), light = c.mul(1.05);
             const CanvasPoint a = P(x, y);
             const std::int64_t ax = toInt(a.x), ay = toInt(a.y);
+            // With dx = px − ax and dy = py − ay: a board joint where dx is a multiple of
+            // the tile width below the corner, then sparse dark grain where
+            // 3dx + 7dy + 5x is a multiple of 29 den², light grain where
+            // 5dx + 3dy + 11y is a multiple of 37 den².
             canvas.poly({a, P(x + 1, y), P(x + 1, y + 1), P(x, y + 1)}, c,
-                        [=](std::int64_t px, std::int64_t py) -> std::optional<RGB> {
-                            const std::int64_t dx = px - ax;
-                            const std::int64_t dy = py - ay;
-                            if (dx % board == 0 && dy > 0)
-                                return joint; // the joint between two boards
-                            if ((3 * dx + 7 * dy + 5 * x) % darkGrain == 0)
+                        [=, onJoint = LinearMultiple(1, 0, -ax, board),
+                         onDark = LinearMultiple(3, 7, 5 * x - 3 * ax - 7 * ay, darkGrain),
+                         onLight = LinearMultiple(5, 3, 11 * y - 5 * ax - 3 * ay, lightGrain)](
+                            std::int64_t px, std::int64_t py) mutable -> RGB {
+                            // All three are asked at every pixel so that each carries its
+                            // remainder along the row.
+                            const bool jointHere = onJoint(px, py);
+                            const bool darkHere = onDark(px, py);
+                            const bool lightHere = onLight(px, py);
+                            if (jointHere && py > ay)
+                                return joint;
+                            if (darkHere)
                                 return dark;
-                            if ((5 * dx + 3 * dy + 11 * y) % lightGrain == 0)
-                                return light;
-                            return std::nullopt;
+                            return lightHere ? light : c;
                         });
         }
     }
 
     // Half-tone contact shadows along the foot of both walls.
-    auto contact = [&canvas](std::int64_t px, std::int64_t py) -> std::optional<RGB> {
-        const std::optional<RGB> e = canvas.get(px, py);
-        if (!e)
-            return std::nullopt;
-        return ditherAt(px, py) < 8 ? e->mul(0.8) : *e;
-    };
     const RGB black(0, 0, 0);
+    const ChannelMap darker([](RGB e) { return e.mul(0.8); });
+    // Unpainted pixels would take the black base colour, which darkening leaves black.
+    auto contact = [&canvas, &darker, black](std::int64_t px, std::int64_t py) -> RGB {
+        const RGB e = colourAt(canvas, px, py, black);
+        return ditherAt(px, py) < 8 ? darker(e) : e;
+    };
     canvas.poly({P(0, 0), P(9, 0), P(9, 0.45), P(0, 0.45)}, black, contact);
     canvas.poly({P(0, 0), P(0, 7), P(0.45, 7), P(0.45, 0)}, black, contact);
 }

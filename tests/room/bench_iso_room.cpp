@@ -2,13 +2,21 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <string>
+#include <vector>
 
 // A whole rendering of the room per palette and density, as the room view does it when its
 // cache misses. Each step's share is reported as a counter in milliseconds per rendering.
 namespace {
+
+// The machine is shared: the fastest repetition shows the cost of the code itself.
+double fastest(const std::vector<double> &v)
+{
+    return *std::min_element(v.begin(), v.end());
+}
 
 const IsoPalette &palette(int index)
 {
@@ -42,7 +50,7 @@ void render(benchmark::State &state)
     for (const auto &[step, seconds] : stepSeconds)
         state.counters[step] = benchmark::Counter(seconds * 1000.0, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(render)->ArgsProduct({{0, 1, 2}, {1, 2}})->ArgNames({"palette", "density"})->Unit(benchmark::kMillisecond);
+BENCHMARK(render)->ArgsProduct({{0, 1, 2}, {1, 2}})->ArgNames({"palette", "density"})->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 
 // The same without timing the steps, for the plain cost of a rendering.
 void renderPlain(benchmark::State &state)
@@ -55,6 +63,6 @@ void renderPlain(benchmark::State &state)
         benchmark::DoNotOptimize(canvas.data().data());
     }
 }
-BENCHMARK(renderPlain)->ArgsProduct({{0, 1, 2}, {1, 2}})->ArgNames({"palette", "density"})->Unit(benchmark::kMillisecond);
+BENCHMARK(renderPlain)->ArgsProduct({{0, 1, 2}, {1, 2}})->ArgNames({"palette", "density"})->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 
 } // namespace
