@@ -70,7 +70,7 @@ void IsoRoom::shelf(PixelCanvas &canvas, double x, double y, double w, double d,
             // The spine is lit except for a den-wide strip along its right-hand edge.
             const std::int64_t rightEdge = toInt(ox + half * (((x + w) + 0.02) - y0));
             canvas.poly({P(0.92, y0, zk), P(0.92, y0 + t, zk), P(0.92, y0 + t, zk + ht), P(0.92, y0, zk + ht)}, c,
-                        [=](std::int64_t px, std::int64_t) -> std::optional<RGB> {
+                        [=](std::int64_t px, std::int64_t) -> RGB {
                             return px - rightEdge > -den ? c : lit;
                         });
             y0 = (t + 0.05) + y0;
@@ -153,7 +153,7 @@ void IsoRoom::desk(PixelCanvas &canvas, double x, double y, double w, double d, 
     const double y1 = P(4.23, 0.65, 2.08).y;
     const RGB faded = screen.mul(0.82);
     canvas.poly({P(4.23, 0.65, 2.08), P(5.47, 0.65, 2.08), P(5.47, 0.65, 2.87), P(4.23, 0.65, 2.87)}, screen,
-                [=](std::int64_t px, std::int64_t py) -> std::optional<RGB> {
+                [=](std::int64_t px, std::int64_t py) -> RGB {
                     const double t = (double(py) - y0) / std::max(y1 - y0, 1.0);
                     const RGB base = t * 16.0 > double(ditherAt(px, py)) ? faded : screen;
                     return (px + py) % 5 == 0 ? base.mul(0.94) : base;

@@ -32,7 +32,7 @@ void IsoRoom::drawWindow(PixelCanvas &canvas)
     const bool daylight = palette_.lightFromWindow > 0;
     const std::int64_t goldStar = 41 * den * den, blueStar = 67 * den * den;
     canvas.poly({P(4.2, 0, 1.9), P(7.2, 0, 1.9), P(7.2, 0, 3.8), P(4.2, 0, 3.8)}, sky,
-                [&](std::int64_t px, std::int64_t py) -> std::optional<RGB> {
+                [&](std::int64_t px, std::int64_t py) -> RGB {
                     const double t = (double(py) - y0) / std::max(y1 - y0, 1.0);
                     RGB c = t * 16.0 > double(ditherAt(px, py)) ? skyLow : sky;
                     if (daylight) {
@@ -77,7 +77,7 @@ void IsoRoom::curtain(PixelCanvas &canvas, double x, double w, double z0, double
     // Hanging 0.04 in front of the wall, with pleats 2 × den wide from its left edge.
     const CanvasPoint p1 = P(x, 0.04, z0), p2 = P(x + w, 0.04, z0), p3 = P(x + w, 0.04, z1), p4 = P(x, 0.04, z1);
     const double x0 = p1.x;
-    canvas.poly({p1, p2, p3, p4}, A, [=](std::int64_t px, std::int64_t) -> std::optional<RGB> {
+    canvas.poly({p1, p2, p3, p4}, A, [=](std::int64_t px, std::int64_t) -> RGB {
         const std::int64_t i = toInt(double(px) - x0);
         const std::int64_t r = ((i % period) + period) % period;
         return pleats[static_cast<std::size_t>(r / pleat)];
@@ -97,7 +97,7 @@ void IsoRoom::picture(PixelCanvas &canvas, double y, double z)
     const double y0 = P(0.02, y, 3.85).y;
     const double y1 = P(0.02, y, 3.1).y;
     canvas.poly({P(0.02, 0.45, 3.1), P(0.02, 1.55, 3.1), P(0.02, 1.55, 3.85), P(0.02, 0.45, 3.85)},
-                hexColor("#f5efe2"), [=](std::int64_t px, std::int64_t py) -> std::optional<RGB> {
+                hexColor("#f5efe2"), [=](std::int64_t px, std::int64_t py) -> RGB {
                     double v = double(py) - y0;
                     if (y1 - y0 >= 1)
                         v = v / (y1 - y0);
@@ -123,14 +123,14 @@ void IsoRoom::rug(PixelCanvas &canvas, double x, double y, double w, double d)
     const CanvasPoint q = P(x + 0.3, y + 0.3, z);
     const std::int64_t qx = toInt(q.x), qy = toInt(q.y);
     canvas.poly({q, P(x + w - 0.3, y + 0.3, z), P(x + w - 0.3, y + d - 0.3, z), P(x + 0.3, y + d - 0.3, z)}, C,
-                [=](std::int64_t px, std::int64_t py) -> std::optional<RGB> {
+                [=](std::int64_t px, std::int64_t py) -> RGB {
                     const std::int64_t u = (px - qx) / (2 * den);
                     const std::int64_t v = (py - qy) / den;
                     if ((u + v) % 8 == 0)
                         return A;
                     if ((u - v) % 8 == 0)
                         return B;
-                    return std::nullopt;
+                    return C;
                 });
 
     // Tassels den pixels long along the front edge, from one pixel below it.
