@@ -448,6 +448,7 @@ std::vector<Layer> holding(const Stamp &eyes, const Stamp &mouth, const Stamp &s
     return join({{{&body}, {&armsHolding}}, headWith(eyes, mouth), {{&snack, raise}, {&handsHolding, raise}}});
 }
 
+// One arm raised in front of the head, the other down.
 std::vector<Layer> waving(const Stamp &arm)
 {
     return join({{{&body}, {&armLeftDown}}, headWith(eyesHappy, mouthOpen), {{&arm}}});
@@ -458,7 +459,6 @@ std::vector<Layer> cheering()
 {
     return lifted(join({{{&body}}, headWith(eyesHappy, mouthOpen), {{&fistsUp}}}), -1);
 }
-
 
 const std::vector<Recipe> &recipes()
 {
