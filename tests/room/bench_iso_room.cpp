@@ -3,16 +3,24 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
 
 // A whole rendering of the room per palette and density, as the room view does it when its
-// cache misses. Each step's share is reported as a counter in milliseconds per rendering.
+// cache misses. Each step's share is reported as a counter in milliseconds of processor
+// time per rendering, which other programs running on the machine do not inflate.
 namespace {
 
 // The machine is shared: the fastest repetition shows the cost of the code itself.
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 double fastest(const std::vector<double> &v)
 {
     return *std::min_element(v.begin(), v.end());
@@ -33,17 +41,16 @@ void render(benchmark::State &state)
     const int density = static_cast<int>(state.range(1));
     state.SetLabel(state.range(0) == 0 ? "day" : state.range(0) == 1 ? "evening" : "night");
 
-    using Clock = std::chrono::steady_clock;
     std::map<std::string, double> stepSeconds;
-    Clock::time_point last;
+    double last = 0.0;
     auto afterStep = [&](std::string_view step) {
-        const Clock::time_point now = Clock::now();
-        stepSeconds[std::string(step)] += std::chrono::duration<double>(now - last).count();
+        const double now = threadSeconds();
+        stepSeconds[std::string(step)] += now - last;
         last = now;
     };
     for (auto _ : state) {
         IsoRoom room(density, pal, ActorPose::idle);
-        last = Clock::now();
+        last = threadSeconds();
         PixelCanvas canvas = room.render(afterStep);
         benchmark::DoNotOptimize(canvas.data().data());
     }
