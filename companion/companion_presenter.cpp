@@ -3,6 +3,7 @@
 #include "companion/character_view.h"
 #include "companion/companion_layout.h"
 #include "companion/desktop_window.h"
+#include "companion/pixel_art_fit.h"
 #include "companion/speech_bubble.h"
 
 #include <QBitmap>
@@ -10,6 +11,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
+#include <QTransform>
 #include <QWidget>
 
 namespace {
@@ -30,7 +32,7 @@ PresenterModel::Environment withScreenFrame(PresenterModel::Environment environm
 }
 
 // The pixels a widget paints, as a region of its parent: drawn by the widget itself so
-// the outline matches its scaling and antialiasing.
+// the outline matches its antialiasing.
 QRegion paintedRegion(QWidget *widget)
 {
     QImage picture(widget->size(), QImage::Format_ARGB32_Premultiplied);
@@ -61,9 +63,6 @@ CompanionPresenter::CompanionPresenter(QSize characterSize, PresenterModel::Envi
     connect(m_bubble, &SpeechBubble::tapped, this, &CompanionPresenter::tap);
     m_bubble->hide();
 
-    m_shapeUpdate.setSingleShot(true);
-    m_shapeUpdate.setInterval(0);
-    connect(&m_shapeUpdate, &QTimer::timeout, this, &CompanionPresenter::updateShape);
     connect(&m_slide, &QPropertyAnimation::finished, this, [this] {
         if (m_slideKind == Slide::out)
             m_model.slideOutFinished();
@@ -178,10 +177,11 @@ void CompanionPresenter::orderOut()
 
 bool CompanionPresenter::eventFilter(QObject *watched, QEvent *event)
 {
-    // A new frame is being painted: the shaped window follows its outline.
+    // A new frame is about to be painted: the outline changes first, so that the frame's
+    // pixels land inside it rather than being cut and left unpainted.
     if (m_shaped && watched == m_character && event->type() == QEvent::Paint &&
         m_character->flipBook().currentImage().cacheKey() != m_shapedFrame)
-        m_shapeUpdate.start();
+        updateShape();
     return QObject::eventFilter(watched, event);
 }
 
@@ -192,8 +192,14 @@ QRegion CompanionPresenter::characterShape()
     const auto known = m_frameShapes.constFind(m_shapedFrame);
     if (known != m_frameShapes.constEnd())
         return *known;
-    // m_shapedFrame is already set: the paint this sends does not ask again.
-    return *m_frameShapes.insert(m_shapedFrame, paintedRegion(m_character));
+    if (frame.isNull())
+        return {};
+    // The frame's opaque pixels, placed and scaled as the character view draws them.
+    const QRectF target = pixelArtRect(m_character->size(), m_character->devicePixelRatioF(), frame.size());
+    const QTransform toWindow = QTransform::fromTranslate(m_character->x() + target.x(), m_character->y() + target.y())
+                                    .scale(target.width() / frame.width(), target.height() / frame.height());
+    const QRegion shape = toWindow.map(QRegion(QBitmap::fromImage(frame.createAlphaMask())));
+    return *m_frameShapes.insert(m_shapedFrame, shape);
 }
 
 void CompanionPresenter::updateShape()
@@ -209,5 +215,9 @@ void CompanionPresenter::updateShape()
             m_bubbleShape = paintedRegion(m_bubble);
         shape += m_bubbleShape;
     }
+    // Qt paints only inside the mask it had: what the new outline adds is painted anew.
+    const QRegion gained = shape - m_window->mask();
     m_window->setMask(shape);
+    if (!gained.isEmpty())
+        m_window->update(gained);
 }

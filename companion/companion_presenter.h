@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QPropertyAnimation>
 #include <QRegion>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -71,8 +70,6 @@ private:
     bool m_shaped = false;
     QHash<qint64, QRegion> m_frameShapes;
     QRegion m_bubbleShape;
-    // Shapes for a new frame are set just after it is painted, outside the paint.
-    QTimer m_shapeUpdate;
     qint64 m_shapedFrame = 0;
     PresenterModel m_model;
 };
