@@ -1,4 +1,5 @@
 #include "../pixel/rgb_testing.h"
+#include "room/hex_color.h"
 #include "room/iso_room.h"
 #include "room_testing.h"
 
@@ -295,6 +296,53 @@ private slots:
         // The sixth cap of the second row lies under the mouse, its last one under the paper.
         QVERIFY(covered.contains({x0 + 27 * d, y0 + 13 * d}));
         QVERIFY(covered.contains({x0 + 37 * d, y0 + 17 * d}));
+    }
+
+    // Board joints run down the middle of every tile, from one pixel below its top corner;
+    // the tile colour's tint follows the column.
+    void floorBoardJoints_data()
+    {
+        QTest::addColumn<int>("density");
+        QTest::addColumn<int>("tileX");
+        QTest::addColumn<int>("tileY");
+        QTest::addColumn<double>("tint");
+        for (int density : {1, 2}) {
+            QTest::addRow("column 0, density %d", density) << density << 0 << 0 << 0.98;
+            QTest::addRow("column 1, density %d", density) << density << 1 << 0 << 1.0;
+            QTest::addRow("column 8, density %d", density) << density << 8 << 4 << 1.01;
+        }
+    }
+    void floorBoardJoints()
+    {
+        QFETCH(int, density);
+        QFETCH(int, tileX);
+        QFETCH(int, tileY);
+        QFETCH(double, tint);
+        IsoRoom room(density, unlitPalette(), std::nullopt);
+        const PixelCanvas canvas = room.render();
+        const RGB tile = unlitPalette().floorA.mul(tint * ((tileX + tileY) * -0.0625 * 0.16 + 1.0));
+        const RGB joint = tile.mul(0.86);
+
+        const IsoProjection &proj = room.proj();
+        const auto x = static_cast<std::int64_t>(proj.point(tileX, tileY).x);
+        const auto corner = static_cast<std::int64_t>(proj.point(tileX, tileY).y);
+        QVERIFY(!isColour(canvas, x, corner, joint));
+        // Along the walls the contact strips cover the upper half of the tiles; elsewhere the
+        // joint starts right below the corner.
+        const bool byTheWall = tileX == 0 || tileY == 0;
+        const auto from = byTheWall ? static_cast<std::int64_t>(proj.point(tileX + 0.5, tileY + 0.5).y) + 1 : corner + 1;
+        const auto to = static_cast<std::int64_t>(proj.point(tileX + 1, tileY + 1).y) - 1;
+        for (std::int64_t y = from; y <= to; ++y)
+            QVERIFY2(isColour(canvas, x, y, joint), qPrintable(QString("row %1 below the corner").arg(y - corner)));
+    }
+
+    // Fixed colours are read at compile time; they must agree with the text parser.
+    void hexColoursMatchTheTextParser()
+    {
+        constexpr RGB compiled[] = {hexColor("#000000"), hexColor("#fff2c8"), hexColor("#9A6a48"), hexColor("#b8b5c4")};
+        const char *texts[] = {"#000000", "#fff2c8", "#9A6a48", "#b8b5c4"};
+        for (int i = 0; i < 4; ++i)
+            COMPARE_RGB(compiled[i], RGB(texts[i]));
     }
 
     // Clouds by daylight, stars without it.
