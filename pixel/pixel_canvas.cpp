@@ -150,6 +150,11 @@ std::optional<QByteArray> PixelCanvas::png(int scale) const
         for (std::int64_t x = 0; x < w; ++x)
             std::memcpy(dst + x * 4, src + (x / scale) * 4, 4);
     }
+    // Qt's default resolution follows the environment; a fixed one keeps the bytes the
+    // same wherever the picture is made.
+    constexpr int dotsPerMeterAt96Dpi = 3780;
+    out.setDotsPerMeterX(dotsPerMeterAt96Dpi);
+    out.setDotsPerMeterY(dotsPerMeterAt96Dpi);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

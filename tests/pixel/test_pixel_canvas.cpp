@@ -203,6 +203,9 @@ private slots:
         QCOMPARE(decoded.size(), QSize(6, 6));
         QVERIFY(decoded.hasAlphaChannel());
         QCOMPARE(decoded.depth(), 32);
+        // A fixed resolution, so the same canvas gives the same bytes in every environment.
+        QCOMPARE(decoded.dotsPerMeterX(), 3780);
+        QCOMPARE(decoded.dotsPerMeterY(), 3780);
         for (int y = 0; y < 6; ++y) {
             for (int x = 0; x < 6; ++x) {
                 const QRgb expected = (x < 3 && y < 3) ? qRgba(10, 20, 30, 255)

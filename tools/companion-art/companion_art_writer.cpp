@@ -3,10 +3,8 @@
 #include "tools/companion-art/companion_frames.h"
 #include "tools/companion-art/companion_motions.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QImage>
 #include <QSaveFile>
 
 namespace {
@@ -21,25 +19,12 @@ std::optional<QString> writeFile(const QString &path, const QByteArray &bytes)
     return std::nullopt;
 }
 
-// The canvas enlarged `scale` times as PNG bytes. The resolution written into the file is
-// fixed (96 dpi): left to Qt it follows the environment, and the committed files must
-// come out the same wherever the generator runs.
 std::optional<QString> writePng(const QString &path, const PixelCanvas &canvas, int scale)
 {
-    PixelCanvas enlarged(canvas.width() * scale, canvas.height() * scale);
-    for (std::int64_t y = 0; y < enlarged.height(); ++y)
-        for (std::int64_t x = 0; x < enlarged.width(); ++x)
-            if (const auto colour = canvas.get(x / scale, y / scale))
-                enlarged.set(x, y, *colour);
-    QImage image = enlarged.image();
-    constexpr int dotsPerMeterAt96Dpi = 3780;
-    image.setDotsPerMeterX(dotsPerMeterAt96Dpi);
-    image.setDotsPerMeterY(dotsPerMeterAt96Dpi);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+    const std::optional<QByteArray> bytes = canvas.png(scale);
+    if (!bytes)
         return QStringLiteral("cannot encode %1").arg(path);
-    return writeFile(path, bytes);
+    return writeFile(path, *bytes);
 }
 
 } // namespace
