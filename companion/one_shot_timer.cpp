@@ -9,6 +9,9 @@ public:
     QtOneShotTimer()
     {
         m_timer.setSingleShot(true);
+        // Coarse timers may fire 5% late: 0.4 s on an 8-second greeting. These timers are
+        // few and rare, so exactness costs nothing.
+        m_timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             // The callback may restart this timer: call a moved-out copy.
             auto callback = std::move(m_onTimeout);
