@@ -62,7 +62,8 @@ public:
     // The same with a shade callback `(x, y) -> std::optional<RGB>`, called for every x of a
     // span (off-canvas x included); an absent answer keeps c. A template so that the path
     // per pixel is a direct call. A callback that always has a colour may return a plain
-    // RGB, which spares building an optional per pixel.
+    // RGB. (The optional is unwrapped with value_or: a conditional read of it made GCC
+    // spill and reload it per pixel, ten times slower.)
     template <typename Shade>
     void poly(std::span<const CanvasPoint> points, RGB c, Shade &&shade)
     {
@@ -74,9 +75,9 @@ public:
                     if (x >= 0 && x < width_)
                         paint(row + x * 4, shaded);
                 } else {
-                    const std::optional<RGB> shaded = shade(x, y);
+                    const RGB shaded = shade(x, y).value_or(c);
                     if (x >= 0 && x < width_)
-                        paint(row + x * 4, shaded ? *shaded : c);
+                        paint(row + x * 4, shaded);
                 }
             }
         });

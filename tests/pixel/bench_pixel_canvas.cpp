@@ -33,6 +33,21 @@ void polyShaded(benchmark::State &state)
 }
 BENCHMARK(polyShaded);
 
+// A callback that always has a colour answers it plainly, without an optional.
+void polyShadedPlainAnswer(benchmark::State &state)
+{
+    PixelCanvas canvas(width, height);
+    const RGB base(200, 180, 160);
+    const RGB dark = base.mul(0.9);
+    for (auto _ : state) {
+        canvas.poly(wall, base, [&](std::int64_t x, std::int64_t y) {
+            return PixelCanvas::dither[y & 3][x & 3] < 8 ? dark : base;
+        });
+        benchmark::DoNotOptimize(canvas.data().data());
+    }
+}
+BENCHMARK(polyShadedPlainAnswer);
+
 void glowLarge(benchmark::State &state)
 {
     PixelCanvas canvas(width, height);
