@@ -124,13 +124,8 @@ std::optional<QByteArray> encodeStoredData(const StoredData &data)
 
 std::optional<StoredData> decodeStoredData(QByteArrayView json)
 {
-    // Qt's reader lets a few malformed texts through (raw control characters in strings,
-    // numbers such as ".5"), so the text is checked against the JSON grammar first.
-    if (!isStrictJson(json))
+    const std::optional<QJsonValue> value = parseStrictJson(json);
+    if (!value)
         return std::nullopt;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromRawData(json.data(), json.size()), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    return StoredData::fromJson(document.object());
+    return StoredData::fromJson(*value);
 }

@@ -1,30 +1,55 @@
 #include "strict_json.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
 constexpr int maxDepth = 512;
 
-class Grammar {
+class Parser {
 public:
-    explicit Grammar(QByteArrayView text) : p(text.data()), end(text.data() + text.size()) {}
+    explicit Parser(QByteArrayView text) : p(text.data()), end(text.data() + text.size()) {}
 
-    bool document()
+    std::optional<QJsonValue> document()
     {
+        QJsonValue result;
         skipSpace();
-        if (!value(0))
-            return false;
+        if (!value(0, result))
+            return std::nullopt;
         skipSpace();
-        return p == end;
+        if (p != end)
+            return std::nullopt;
+        return result;
     }
 
 private:
     const char *p;
     const char *end;
+    // Each string stands alone (a sequence cut short by the closing quote is invalid) and
+    // keeps a U+FEFF at its start. Its error flag, once set, stays set.
+    QStringDecoder m_utf8{QStringDecoder::Utf8,
+                          QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom};
 
     bool atEnd() const { return p == end; }
     char peek() const { return atEnd() ? '\0' : *p; }
     static bool isDigit(char c) { return c >= '0' && c <= '9'; }
-    static bool isHex(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+    static int hexValue(char c)
+    {
+        if (isDigit(c))
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    }
 
     void skipSpace()
     {
@@ -40,77 +65,128 @@ private:
         return true;
     }
 
-    bool value(int depth)
+    bool value(int depth, QJsonValue &out)
     {
         switch (peek()) {
-        case '{': return depth < maxDepth && object(depth + 1);
-        case '[': return depth < maxDepth && array(depth + 1);
-        case '"': return string();
-        case 't': return literal("true");
-        case 'f': return literal("false");
-        case 'n': return literal("null");
-        default: return number();
+        case '{': return depth < maxDepth && object(depth + 1, out);
+        case '[': return depth < maxDepth && array(depth + 1, out);
+        case '"': {
+            QString text;
+            if (!string(text))
+                return false;
+            out = std::move(text);
+            return true;
+        }
+        case 't': out = true; return literal("true");
+        case 'f': out = false; return literal("false");
+        case 'n': out = QJsonValue::Null; return literal("null");
+        default: return number(out);
         }
     }
 
-    bool object(int depth)
+    bool object(int depth, QJsonValue &out)
     {
         ++p; // '{'
+        QJsonObject members;
         skipSpace();
-        if (peek() == '}')
-            return ++p, true;
-        for (;;) {
-            skipSpace();
-            if (peek() != '"' || !string())
-                return false;
-            skipSpace();
-            if (peek() != ':')
-                return false;
-            ++p;
-            skipSpace();
-            if (!value(depth))
-                return false;
-            skipSpace();
-            if (peek() == '}')
-                return ++p, true;
-            if (peek() != ',')
-                return false;
-            ++p;
+        if (peek() != '}') {
+            for (;;) {
+                skipSpace();
+                QString key;
+                if (peek() != '"' || !string(key))
+                    return false;
+                skipSpace();
+                if (peek() != ':')
+                    return false;
+                ++p;
+                skipSpace();
+                QJsonValue member;
+                if (!value(depth, member))
+                    return false;
+                members.insert(key, member);
+                skipSpace();
+                if (peek() == '}')
+                    break;
+                if (peek() != ',')
+                    return false;
+                ++p;
+            }
         }
+        ++p; // '}'
+        out = members;
+        return true;
     }
 
-    bool array(int depth)
+    bool array(int depth, QJsonValue &out)
     {
         ++p; // '['
+        QJsonArray elements;
         skipSpace();
-        if (peek() == ']')
-            return ++p, true;
-        for (;;) {
-            skipSpace();
-            if (!value(depth))
-                return false;
-            skipSpace();
-            if (peek() == ']')
-                return ++p, true;
-            if (peek() != ',')
-                return false;
-            ++p;
+        if (peek() != ']') {
+            for (;;) {
+                skipSpace();
+                QJsonValue element;
+                if (!value(depth, element))
+                    return false;
+                elements.append(element);
+                skipSpace();
+                if (peek() == ']')
+                    break;
+                if (peek() != ',')
+                    return false;
+                ++p;
+            }
         }
+        ++p; // ']'
+        out = elements;
+        return true;
     }
 
-    bool string()
+    // From the opening quote to just past the closing one: the extent and the escapes are
+    // checked first, then the bytes are decoded in one go and the escapes, which decode
+    // as themselves, are replaced in place.
+    bool string(QString &out)
     {
         ++p; // opening quote
-        while (!atEnd()) {
+        const char *const start = p;
+        bool escaped = false;
+        for (;;) {
+            skipPlainBytes();
+            if (atEnd())
+                return false;
             const auto c = static_cast<unsigned char>(*p++);
             if (c == '"')
-                return true;
+                break;
             if (c < 0x20)
                 return false;
-            if (c == '\\' && !escape())
-                return false;
+            if (c == '\\') {
+                if (!escape())
+                    return false;
+                escaped = true;
+            }
         }
-        return false;
+        out = m_utf8(QByteArrayView(start, p - 1));
+        if (m_utf8.hasError())
+            return false;
+        if (escaped)
+            unescape(out);
+        return true;
+    }
+
+    // Skips whole words of eight bytes none of which is a quote, a backslash or a control
+    // character; most of a long text goes by this way.
+    void skipPlainBytes()
+    {
+        constexpr std::uint64_t ones = 0x0101010101010101;
+        constexpr std::uint64_t highs = 0x8080808080808080;
+        const auto anyBelow = [](std::uint64_t word, std::uint64_t n) { return (word - ones * n) & ~word & highs; };
+        while (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            if (anyBelow(word, 0x20) | anyBelow(word ^ (ones * '"'), 1) | anyBelow(word ^ (ones * '\\'), 1))
+                return;
+            p += 8;
+        }
     }
 
     bool escape()
@@ -120,11 +196,45 @@ private:
         const char c = *p++;
         if (c == 'u') {
             for (int i = 0; i < 4; ++i, ++p)
-                if (atEnd() || !isHex(*p))
+                if (atEnd() || hexValue(*p) < 0)
                     return false;
             return true;
         }
         return c == '"' || c == '\\' || c == '/' || c == 'b' || c == 'f' || c == 'n' || c == 'r' || c == 't';
+    }
+
+    // Replaces the escapes, which escape() has checked, by what they stand for. A \u
+    // escape gives its UTF-16 unit as it is, paired or not, as Qt's reader does.
+    static void unescape(QString &text)
+    {
+        QChar *const first = text.data();
+        const QChar *in = first;
+        const QChar *const stop = first + text.size();
+        QChar *out = first;
+        const auto hex = [](QChar c) { return hexValue(char(c.unicode())); };
+        while (in != stop) {
+            const qsizetype plain = QStringView(in, stop).indexOf(u'\\');
+            const QChar *const slash = plain < 0 ? stop : in + plain;
+            out = std::copy(in, slash, out);
+            in = slash;
+            if (in == stop)
+                break;
+            const char16_t c = in[1].unicode();
+            in += 2;
+            switch (c) {
+            case u'b': *out++ = u'\b'; break;
+            case u'f': *out++ = u'\f'; break;
+            case u'n': *out++ = u'\n'; break;
+            case u'r': *out++ = u'\r'; break;
+            case u't': *out++ = u'\t'; break;
+            case u'u':
+                *out++ = QChar(char16_t(hex(in[0]) << 12 | hex(in[1]) << 8 | hex(in[2]) << 4 | hex(in[3])));
+                in += 4;
+                break;
+            default: *out++ = QChar(c); break; // '"', '\\' or '/'
+            }
+        }
+        text.truncate(out - first);
     }
 
     bool digits()
@@ -136,8 +246,9 @@ private:
         return true;
     }
 
-    bool number()
+    bool number(QJsonValue &out)
     {
+        const char *const start = p;
         if (peek() == '-')
             ++p;
         if (peek() == '0')
@@ -156,13 +267,19 @@ private:
             if (!digits())
                 return false;
         }
+        // Too large for a double, or so small that it would read as zero: refused.
+        double number = 0;
+        const auto [stop, error] = std::from_chars(start, p, number);
+        if (error != std::errc() || stop != p)
+            return false;
+        out = number;
         return true;
     }
 };
 
 } // namespace
 
-bool isStrictJson(QByteArrayView text)
+std::optional<QJsonValue> parseStrictJson(QByteArrayView text)
 {
-    return Grammar(text).document();
+    return Parser(text).document();
 }

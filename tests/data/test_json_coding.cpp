@@ -78,6 +78,25 @@ private slots:
                  DateTime{1.5});
     }
 
+    void textRoundTripsExactly_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("starts with U+FEFF") << u"\uFEFFpasted from a file with a byte-order mark"_s;
+        QTest::newRow("U+FEFF after an escape") << u"line\n\uFEFFnext"_s;
+        QTest::newRow("control characters and NUL") << QString(u"a\u0001\u001f\0b\t\b\f\r"_s);
+        QTest::newRow("escapes between multi-byte characters") << u"日\"本\"\\語\n😀/"_s;
+        QTest::newRow("lone surrogate") << QString(QChar(0xD800)) + u"x"_s;
+    }
+    void textRoundTripsExactly()
+    {
+        QFETCH(QString, text);
+        StoredData data;
+        data.notes.append(Note(noteId, text, DateTime{1}));
+        const std::optional<StoredData> back = decodeStoredData(*encodeStoredData(data));
+        QVERIFY(back);
+        QCOMPARE(back->notes.first().text, text);
+    }
+
     void keepsOrderOfEveryList()
     {
         StoredData data;
@@ -155,6 +174,10 @@ private slots:
         QTest::newRow("number out of range") << document(R"({"id":"6f1c2d3e-4a5b-4c6d-8e7f-0123456789ab","text":"n","updated":1e999})");
         QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF") + document();
         QTest::newRow("invalid UTF-8") << document("{\"id\":\"6f1c2d3e-4a5b-4c6d-8e7f-0123456789ab\",\"text\":\"\xff\",\"updated\":1}");
+        QTest::newRow("UTF-8 sequence cut by an escape")
+            << document("{\"id\":\"6f1c2d3e-4a5b-4c6d-8e7f-0123456789ab\",\"text\":\"\xe6\x97\\n\",\"updated\":1}");
+        QTest::newRow("number too small for a double")
+            << document(R"({"id":"6f1c2d3e-4a5b-4c6d-8e7f-0123456789ab","text":"n","updated":1e-400})");
         QTest::newRow("cut short") << document().chopped(1);
     }
     void rejectsTheWholeDocument()
@@ -187,7 +210,7 @@ private slots:
     {
         QFETCH(QByteArray, text);
         QFETCH(bool, wellFormed);
-        QCOMPARE(isStrictJson(text), wellFormed);
+        QCOMPARE(parseStrictJson(text).has_value(), wellFormed);
     }
 
     void refusesToEncodeADateJsonCannotHold_data()
