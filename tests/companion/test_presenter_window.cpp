@@ -11,7 +11,8 @@
 using namespace std::chrono_literals;
 
 // The real window on the offscreen platform: one 800 × 800 screen, or with
-// test_presenter_two_screens.json a 1920 × 1080 primary screen and a second one right of it.
+// test_presenter_two_screens.json a 1920 × 1080 primary screen and a second one right of it;
+// with QT_SCALE_FACTOR=2, two device pixels per point.
 class TestPresenterWindow : public QObject {
     Q_OBJECT
 private:
@@ -28,9 +29,11 @@ private slots:
         QTest::addColumn<QSize>("character");
         QTest::addColumn<QPoint>("resting");
         const bool two = QGuiApplication::screens().size() == 2;
+        // The screens are given in device pixels; windows are placed in points.
+        const int ratio = qRound(QGuiApplication::primaryScreen()->devicePixelRatio());
         // Right edge − window width − 16, bottom edge − window height − 12.
-        const int right = two ? 1920 : 800;
-        const int bottom = two ? 1080 : 800;
+        const int right = (two ? 1920 : 800) / ratio;
+        const int bottom = (two ? 1080 : 800) / ratio;
         QTest::newRow("small") << QSize(112, 161) << QPoint(right - 240 - 16, bottom - 221 - 12);
         QTest::newRow("standard") << QSize(140, 201) << QPoint(right - 240 - 16, bottom - 261 - 12);
         QTest::newRow("large") << QSize(168, 241) << QPoint(right - 240 - 16, bottom - 301 - 12);
