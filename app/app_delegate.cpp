@@ -39,14 +39,18 @@ QSize AppDelegate::pointSize(CharacterSize size)
     return {112, 161};
 }
 
-AppDelegate::CharacterSize AppDelegate::savedCharacterSize() const
+AppDelegate::CharacterSize AppDelegate::characterSizeNamed(const QString &name)
 {
-    const QString saved = UserDefaults::readString(QSettings(), characterSizeKey);
-    if (saved == u"standard")
+    if (name == u"standard")
         return CharacterSize::standard;
-    if (saved == u"large")
+    if (name == u"large")
         return CharacterSize::large;
     return CharacterSize::small;
+}
+
+AppDelegate::CharacterSize AppDelegate::savedCharacterSize() const
+{
+    return characterSizeNamed(UserDefaults::readString(QSettings(), characterSizeKey));
 }
 
 void AppDelegate::applicationDidFinishLaunching()

@@ -31,6 +31,8 @@ public:
 
     // The companion's size in points for each size setting.
     static QSize pointSize(CharacterSize size);
+    // "standard" and "large" as named, any other text small.
+    static CharacterSize characterSizeNamed(const QString &name);
     // The "characterSize" setting: "standard" and "large" as named, anything else small.
     CharacterSize savedCharacterSize() const;
 

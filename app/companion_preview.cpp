@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -44,10 +45,7 @@ int main(int argc, char *argv[])
     parser.addOption({"pinned", "keep the companion on screen"});
     parser.process(app);
 
-    const QString size = parser.value("size");
-    const AppDelegate::CharacterSize characterSize = size == u"large"      ? AppDelegate::CharacterSize::large
-                                                     : size == u"standard" ? AppDelegate::CharacterSize::standard
-                                                                           : AppDelegate::CharacterSize::small;
+    const AppDelegate::CharacterSize characterSize = AppDelegate::characterSizeNamed(parser.value("size"));
     std::optional<CompanionEvent> event = parser.isSet("reminder")
                                               ? CompanionEvent::reminderDue(parser.value("reminder"))
                                               : eventNamed(parser.value("event"));
