@@ -34,8 +34,10 @@ bool writeFileAtomically(const QString &path, QByteArrayView contents, FileSync 
         *error = qt_error_string(errno);
         return false;
     }
+    // Unbuffered: a buffered QFile would try again, on its destruction, to write what
+    // a failed write left in its buffer, to a descriptor closed by then.
     QFile out;
-    bool ok = out.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)
+    bool ok = out.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)
         && out.write(contents.data(), contents.size()) == contents.size() && out.flush()
         && (sync == FileSync::None || ::fsync(fd) == 0);
     int savedErrno = errno;

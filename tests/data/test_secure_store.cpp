@@ -6,7 +6,10 @@
 #include <QtTest>
 
 #include <openssl/evp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 
@@ -345,6 +348,40 @@ private slots:
         const int readsBefore = m_keychain.reads;
         blocked.store->save(sample());
         QCOMPARE(m_keychain.reads, readsBefore); // locked: not even the key is fetched
+    }
+
+    void writeCutShortLocksAndLeavesTheOldFile_data()
+    {
+        QTest::addColumn<int>("textSize");
+        QTest::newRow("small enough to be buffered") << 2000;
+        QTest::newRow("large") << 200'000;
+    }
+    void writeCutShortLocksAndLeavesTheOldFile()
+    {
+        QFETCH(int, textSize);
+        saveEarlierRun(sample());
+        const QByteArray before = readAll(m_file);
+        Run later = run();
+        QCOMPARE(later.store->load(), sample());
+
+        // The system refuses to let the new file grow past 1 KB (and says so with
+        // SIGXFSZ, ignored here), so the write stops part way.
+        const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit oldLimit{};
+        ::getrlimit(RLIMIT_FSIZE, &oldLimit);
+        rlimit limit = oldLimit;
+        limit.rlim_cur = 1024;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        StoredData bigger = sample();
+        bigger.notes.append(Note(QString(textSize, u'x')));
+        later.store->save(bigger);
+        ::setrlimit(RLIMIT_FSIZE, &oldLimit);
+        std::signal(SIGXFSZ, oldSignal);
+
+        QVERIFY(later.store->saveLocked());
+        QCOMPARE(later.delivered(), QStringList{saveFailedPrefix + qt_error_string(EFBIG)});
+        QCOMPARE(readAll(m_file), before);
+        QCOMPARE(QFileInfo(m_file).dir().entryList(QDir::Files | QDir::Hidden), QStringList{u"personal-data.bin"_s});
     }
 
     void unencodableValueLocksAndLeavesTheFile()
