@@ -204,17 +204,17 @@ QRegion CompanionPresenter::characterShape()
 
 void CompanionPresenter::updateShape()
 {
-    if (!m_shaped) {
-        if (!m_window->mask().isEmpty())
-            m_window->clearMask();
-        return;
-    }
-    QRegion shape = characterShape();
+    // The window covers only what it shows, so the rest of the screen corner keeps its
+    // clicks: without a compositing manager the painted pixels (transparent ones would
+    // show black), with one the character's and the bubble's rectangles.
+    QRegion shape = m_shaped ? characterShape() : QRegion(m_character->geometry());
     if (m_bubble->isVisibleTo(m_window.get())) {
-        if (m_bubbleShape.isEmpty())
+        if (m_shaped && m_bubbleShape.isEmpty())
             m_bubbleShape = paintedRegion(m_bubble);
-        shape += m_bubbleShape;
+        shape += m_shaped ? m_bubbleShape : QRegion(m_bubble->geometry());
     }
+    if (shape == m_window->mask())
+        return;
     // Qt paints only inside the mask it had: what the new outline adds is painted anew.
     const QRegion gained = shape - m_window->mask();
     m_window->setMask(shape);

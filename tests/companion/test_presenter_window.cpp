@@ -115,6 +115,22 @@ private slots:
         QCOMPARE(taps, 3);
     }
 
+    // A pinned companion stays all day in the screen corner: only the character and the
+    // bubble may take clicks there, not the transparent rest of the window.
+    void coversOnlyTheCharacterAndTheBubble()
+    {
+        std::unique_ptr<CompanionPresenter> presenter(make({112, 161}));
+        presenter->setPinned(true);
+        presenter->show(CompanionEvent::reminderDue(QStringLiteral("はい")));
+        const QRect figure = presenter->character()->geometry();
+        const QRect bubble = presenter->bubble()->geometry();
+        QVERIFY(bubble.width() < 240);
+        QCOMPARE(presenter->window()->mask(), QRegion(figure) + bubble);
+        m_time.advance(7s);
+        QTRY_VERIFY(!presenter->bubble()->isVisible());
+        QCOMPARE(presenter->window()->mask(), QRegion(figure));
+    }
+
     void theWindowFloatsWithoutTakingFocus()
     {
         std::unique_ptr<CompanionPresenter> presenter(make({112, 161}));
