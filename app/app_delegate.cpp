@@ -17,7 +17,9 @@ const QString lastGreetingDayKey = QStringLiteral("companionLastGreetingDay");
 
 } // namespace
 
-AppDelegate::AppDelegate() : AppDelegate(Environment{}) {}
+AppDelegate::AppDelegate() : AppDelegate(Environment{})
+{
+}
 
 AppDelegate::AppDelegate(Environment environment)
     : m_environment(std::move(environment)), m_greetingTimer(m_environment.makeTimer())
@@ -69,8 +71,8 @@ void AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::makeCompanion()
 {
-    m_companion = std::make_unique<CompanionPresenter>(pointSize(savedCharacterSize()),
-                                                       PresenterModel::Environment{m_environment.makeTimer, m_environment.now, {}});
+    m_companion = std::make_unique<CompanionPresenter>(
+        pointSize(savedCharacterSize()), PresenterModel::Environment{m_environment.makeTimer, m_environment.now, {}});
 }
 
 void AppDelegate::greetIfFirstToday()

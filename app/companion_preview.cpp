@@ -47,8 +47,8 @@ int main(int argc, char *argv[])
 
     const AppDelegate::CharacterSize characterSize = AppDelegate::characterSizeNamed(parser.value("size"));
     std::optional<CompanionEvent> event = parser.isSet("reminder")
-                                              ? CompanionEvent::reminderDue(parser.value("reminder"))
-                                              : eventNamed(parser.value("event"));
+        ? CompanionEvent::reminderDue(parser.value("reminder"))
+        : eventNamed(parser.value("event"));
     if (!event) {
         std::fprintf(stderr, "unknown event: %s\n", qPrintable(parser.value("event")));
         return 2;

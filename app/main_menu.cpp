@@ -11,7 +11,7 @@
 namespace {
 
 QAction *addEntry(QMenu *menu, const QString &title, const QKeySequence &key, QAction::MenuRole role,
-                  const std::function<void()> &action)
+    const std::function<void()> &action)
 {
     QAction *entry = menu->addAction(title);
     entry->setShortcut(key);
@@ -53,23 +53,26 @@ QMenuBar *buildMainMenu(QWidget *parent)
     addEntry(application, QStringLiteral("zaz Assistantについて"), {}, QAction::AboutRole, showAbout);
     application->addSeparator();
     addEntry(application, QStringLiteral("zaz Assistantを終了"), QKeySequence(Qt::CTRL | Qt::Key_Q), QAction::QuitRole,
-             &QCoreApplication::quit);
+        &QCoreApplication::quit);
 
     QMenu *edit = bar->addMenu(QStringLiteral("編集"));
-    addEntry(edit, QStringLiteral("取り消す"), QKeySequence(Qt::CTRL | Qt::Key_Z), QAction::NoRole, toFocusWidget("undo"));
+    addEntry(
+        edit, QStringLiteral("取り消す"), QKeySequence(Qt::CTRL | Qt::Key_Z), QAction::NoRole, toFocusWidget("undo"));
     addEntry(edit, QStringLiteral("やり直す"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QAction::NoRole,
-             toFocusWidget("redo"));
+        toFocusWidget("redo"));
     edit->addSeparator();
     addEntry(edit, QStringLiteral("カット"), QKeySequence(Qt::CTRL | Qt::Key_X), QAction::NoRole, toFocusWidget("cut"));
-    addEntry(edit, QStringLiteral("コピー"), QKeySequence(Qt::CTRL | Qt::Key_C), QAction::NoRole, toFocusWidget("copy"));
-    addEntry(edit, QStringLiteral("ペースト"), QKeySequence(Qt::CTRL | Qt::Key_V), QAction::NoRole, toFocusWidget("paste"));
+    addEntry(
+        edit, QStringLiteral("コピー"), QKeySequence(Qt::CTRL | Qt::Key_C), QAction::NoRole, toFocusWidget("copy"));
+    addEntry(
+        edit, QStringLiteral("ペースト"), QKeySequence(Qt::CTRL | Qt::Key_V), QAction::NoRole, toFocusWidget("paste"));
     addEntry(edit, QStringLiteral("すべてを選択"), QKeySequence(Qt::CTRL | Qt::Key_A), QAction::NoRole,
-             toFocusWidget("selectAll"));
+        toFocusWidget("selectAll"));
 
     QMenu *window = bar->addMenu(QStringLiteral("ウインドウ"));
     addEntry(window, QStringLiteral("しまう"), QKeySequence(Qt::CTRL | Qt::Key_M), QAction::NoRole,
-             toActiveWindow(&QWidget::showMinimized));
+        toActiveWindow(&QWidget::showMinimized));
     addEntry(window, QStringLiteral("閉じる"), QKeySequence(Qt::CTRL | Qt::Key_W), QAction::NoRole,
-             toActiveWindow(&QWidget::close));
+        toActiveWindow(&QWidget::close));
     return bar;
 }

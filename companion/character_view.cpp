@@ -7,8 +7,7 @@
 #include <QPainter>
 
 CharacterView::CharacterView(QWidget *parent)
-    : CharacterView(std::make_unique<FlipBook>(bundledAnimations(), resource, makeQtOneShotTimer()),
-                    parent)
+    : CharacterView(std::make_unique<FlipBook>(bundledAnimations(), resource, makeQtOneShotTimer()), parent)
 {
 }
 

@@ -50,7 +50,7 @@ public:
     std::chrono::seconds bubbleSeconds() const { return std::chrono::seconds(6); }
 
 private:
-    explicit CompanionEvent(Kind kind) : m_kind(kind) {}
+    explicit CompanionEvent(Kind kind) : m_kind(kind) { }
 
     // Milestones below this percentage are the almost-done one.
     static constexpr int almostDoneBelow = 11;

@@ -57,7 +57,7 @@ inline QRect bubbleFrame(QSize character, QSize bubble)
 inline QPoint restingOrigin(const QRect &screen, QSize window)
 {
     return {screen.x() + screen.width() - window.width() - rightMargin,
-            screen.y() + screen.height() - window.height() - bottomMargin};
+        screen.y() + screen.height() - window.height() - bottomMargin};
 }
 
 // Where the window waits before sliding in: just beyond the right edge, at resting height.

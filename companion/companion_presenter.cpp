@@ -44,8 +44,9 @@ QRegion paintedRegion(QWidget *widget)
 } // namespace
 
 CompanionPresenter::CompanionPresenter(QSize characterSize, PresenterModel::Environment environment)
-    : m_window(std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                                                      Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint)),
+    : m_window(std::make_unique<QWidget>(nullptr,
+          Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
+              Qt::NoDropShadowWindowHint)),
       m_bubble(new SpeechBubble(m_window.get())),
       m_character(new CharacterView(m_window.get())),
       m_slide(m_window.get(), "pos"),
@@ -92,7 +93,8 @@ void CompanionPresenter::watchScreens()
         m_model.screensChanged();
     });
     // Queued: while the signal runs the removed screen is still in the list.
-    connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this] { m_model.screensChanged(); }, Qt::QueuedConnection);
+    connect(
+        qGuiApp, &QGuiApplication::screenRemoved, this, [this] { m_model.screensChanged(); }, Qt::QueuedConnection);
     connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, [this] { m_model.screensChanged(); });
 }
 

@@ -56,13 +56,12 @@ void prepareFloatingWindow(QWidget *window)
     // Set while the window is unmapped: a window manager reads both when it maps the
     // window. Qt adds its own states (above others) to ours when it shows the window.
     const uint32_t allDesktops = 0xFFFFFFFF;
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atom(connection, "_NET_WM_DESKTOP"),
-                        XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atom(connection, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL,
+        32, 1, &allDesktops);
     const std::array<xcb_atom_t, 3> states = {atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
-                                              atom(connection, "_NET_WM_STATE_SKIP_PAGER"),
-                                              atom(connection, "_NET_WM_STATE_STICKY")};
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM,
-                        32, static_cast<uint32_t>(states.size()), states.data());
+        atom(connection, "_NET_WM_STATE_SKIP_PAGER"), atom(connection, "_NET_WM_STATE_STICKY")};
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
+        static_cast<uint32_t>(states.size()), states.data());
     xcb_flush(connection);
 }
 
@@ -90,7 +89,9 @@ bool translucencyWorks()
 
 #else
 
-void prepareFloatingWindow(QWidget *) {}
+void prepareFloatingWindow(QWidget *)
+{
+}
 
 bool translucencyWorks()
 {

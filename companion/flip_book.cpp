@@ -12,8 +12,8 @@ namespace {
 // accepts (a huge value in the file must not overflow).
 std::chrono::milliseconds displayTimeOf(double durationMs)
 {
-    const double bounded = qBound(double(FlipBook::shortestFrame.count()), durationMs,
-                                  double(std::numeric_limits<int>::max()));
+    const double bounded =
+        qBound(double(FlipBook::shortestFrame.count()), durationMs, double(std::numeric_limits<int>::max()));
     return std::chrono::milliseconds(std::llround(bounded));
 }
 

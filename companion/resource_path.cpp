@@ -24,8 +24,7 @@ std::optional<QString> findResourceDirectory(const QString &executableDir, const
 std::optional<QString> resource(const QString &relativePath)
 {
     // Without an application object the executable's folder is unknown.
-    const QString executableDir =
-        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+    const QString executableDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
     const auto dir = findResourceDirectory(executableDir, QStringLiteral(ZAZ_BUILD_TREE_RESOURCES));
     if (!dir)
         return std::nullopt;

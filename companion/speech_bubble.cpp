@@ -108,8 +108,8 @@ void SpeechBubble::paintEvent(QPaintEvent *)
     painter.setFont(m_font);
     painter.setPen(palette().color(QPalette::WindowText));
     const QFontMetricsF metrics(m_font);
-    const QRectF textArea = QRectF(rect()).adjusted(CompanionLayout::bubbleSideInset, CompanionLayout::bubbleVerticalInset,
-                                                    -CompanionLayout::bubbleSideInset, -CompanionLayout::bubbleVerticalInset);
+    const QRectF textArea = QRectF(rect()).adjusted(CompanionLayout::bubbleSideInset,
+        CompanionLayout::bubbleVerticalInset, -CompanionLayout::bubbleSideInset, -CompanionLayout::bubbleVerticalInset);
     // Lines that do not fit the height are left out rather than drawn over the border.
     const int shown = qMin<int>(m_lines.size(), qMax(1, int(textArea.height() / metrics.height())));
     qreal y = textArea.center().y() - metrics.height() * shown / 2;

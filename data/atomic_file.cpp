@@ -37,9 +37,9 @@ bool writeFileAtomically(const QString &path, QByteArrayView contents, FileSync 
     // Unbuffered: a buffered QFile would try again, on its destruction, to write what
     // a failed write left in its buffer, to a descriptor closed by then.
     QFile out;
-    bool ok = out.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)
-        && out.write(contents.data(), contents.size()) == contents.size() && out.flush()
-        && (sync == FileSync::None || ::fsync(fd) == 0);
+    bool ok = out.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle) &&
+        out.write(contents.data(), contents.size()) == contents.size() && out.flush() &&
+        (sync == FileSync::None || ::fsync(fd) == 0);
     int savedErrno = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;

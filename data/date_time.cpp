@@ -6,7 +6,7 @@
 namespace {
 // 2001-01-01 00:00:00 UTC in seconds since the Unix epoch.
 constexpr double referenceDateSinceUnixEpoch = 978307200.0;
-}
+} // namespace
 
 DateTime DateTime::now()
 {

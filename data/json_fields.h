@@ -23,8 +23,7 @@ std::optional<DateTime> date(const QJsonObject &object, QLatin1StringView key);
 // Only the 36-character 8-4-4-4-12 form, either letter case.
 std::optional<QUuid> uuid(const QJsonObject &object, QLatin1StringView key);
 
-template <typename Record>
-QJsonArray fromList(const QList<Record> &records)
+template <typename Record> QJsonArray fromList(const QList<Record> &records)
 {
     QJsonArray array;
     for (const Record &record : records)
@@ -33,8 +32,7 @@ QJsonArray fromList(const QList<Record> &records)
 }
 
 // Every element must decode, or the whole list fails.
-template <typename Record>
-std::optional<QList<Record>> list(const QJsonObject &object, QLatin1StringView key)
+template <typename Record> std::optional<QList<Record>> list(const QJsonObject &object, QLatin1StringView key)
 {
     const QJsonValue value = object.value(key);
     if (!value.isArray())

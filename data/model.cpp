@@ -2,7 +2,9 @@
 
 #include "secure_store.h"
 
-Model::Model(SecureStore &store) : m_store(store), m_stored(store.load()) {}
+Model::Model(SecureStore &store) : m_store(store), m_stored(store.load())
+{
+}
 
 Model &Model::shared()
 {

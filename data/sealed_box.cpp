@@ -48,13 +48,12 @@ std::optional<QByteArray> seal(const DataKey &key, QByteArrayView plaintext)
     CipherContext context = newContext();
     int written = 0;
     int finalWritten = 0;
-    if (!context
-        || EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce) != 1
-        || EVP_EncryptUpdate(context.get(), ciphertext, &written, bytes(plaintext),
-                             static_cast<int>(plaintext.size())) != 1
-        || EVP_EncryptFinal_ex(context.get(), ciphertext + written, &finalWritten) != 1
-        || written + finalWritten != plaintext.size()
-        || EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, tagSize, tag) != 1)
+    if (!context || EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce) != 1 ||
+        EVP_EncryptUpdate(context.get(), ciphertext, &written, bytes(plaintext), static_cast<int>(plaintext.size())) !=
+            1 ||
+        EVP_EncryptFinal_ex(context.get(), ciphertext + written, &finalWritten) != 1 ||
+        written + finalWritten != plaintext.size() ||
+        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, tagSize, tag) != 1)
         return std::nullopt;
     return box;
 }
@@ -73,16 +72,13 @@ std::optional<QByteArray> open(const DataKey &key, QByteArrayView combined)
     CipherContext context = newContext();
     int written = 0;
     int finalWritten = 0;
-    if (!context
-        || EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce) != 1
-        || EVP_DecryptUpdate(context.get(), bytes(plaintext), &written, ciphertext,
-                             static_cast<int>(length)) != 1
-        || EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, tagSize, bytes(tag)) != 1
-        || EVP_DecryptFinal_ex(context.get(), bytes(plaintext) + written, &finalWritten) != 1
-        || written + finalWritten != length)
+    if (!context || EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce) != 1 ||
+        EVP_DecryptUpdate(context.get(), bytes(plaintext), &written, ciphertext, static_cast<int>(length)) != 1 ||
+        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, tagSize, bytes(tag)) != 1 ||
+        EVP_DecryptFinal_ex(context.get(), bytes(plaintext) + written, &finalWritten) != 1 ||
+        written + finalWritten != length)
         return std::nullopt;
     return plaintext;
 }
 
 } // namespace sealed_box
-

@@ -17,8 +17,7 @@ namespace {
 const QString keyMissingMessage = QStringLiteral("保存データの暗号鍵がキーチェーンにありません。");
 const QString cannotDecryptMessage =
     QStringLiteral("保存データを復号できません。元のファイルを保護するため保存を停止しました。");
-const QString saveFailedMessage =
-    QStringLiteral("保存に失敗しました。元のデータを保護するため保存を停止しました。");
+const QString saveFailedMessage = QStringLiteral("保存に失敗しました。元のデータを保護するため保存を停止しました。");
 
 QString cannotReadKeychainMessage(int status)
 {
@@ -53,14 +52,13 @@ SecureStore &SecureStore::shared()
 
 QString SecureStore::defaultFile()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u'/'
-        + QLatin1StringView(appID) + QStringLiteral("/personal-data.bin");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u'/' + QLatin1StringView(appID) +
+        QStringLiteral("/personal-data.bin");
 }
 
 QString SecureStore::defaultKeychainFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/'
-        + QLatin1StringView(appID);
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' + QLatin1StringView(appID);
 }
 
 QString SecureStore::service()

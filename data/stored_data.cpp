@@ -10,10 +10,11 @@
 using namespace Qt::StringLiterals;
 namespace fields = json_fields;
 
-Note::Note(QString text) : Note(QUuid::createUuid(), std::move(text), DateTime::now()) {}
+Note::Note(QString text) : Note(QUuid::createUuid(), std::move(text), DateTime::now())
+{
+}
 
-Note::Note(QUuid id, QString text, DateTime updated)
-    : id(id), text(std::move(text)), updated(updated)
+Note::Note(QUuid id, QString text, DateTime updated) : id(id), text(std::move(text)), updated(updated)
 {
 }
 
@@ -33,7 +34,9 @@ std::optional<Note> Note::fromJson(const QJsonValue &value)
     return Note(*id, std::move(*text), *updated);
 }
 
-Todo::Todo(QString text) : Todo(QUuid::createUuid(), std::move(text), false, DateTime::now()) {}
+Todo::Todo(QString text) : Todo(QUuid::createUuid(), std::move(text), false, DateTime::now())
+{
+}
 
 Todo::Todo(QUuid id, QString text, bool done, DateTime created)
     : id(id), text(std::move(text)), done(done), created(created)
@@ -42,10 +45,8 @@ Todo::Todo(QUuid id, QString text, bool done, DateTime created)
 
 QJsonObject Todo::toJson() const
 {
-    return {{"id"_L1, fields::fromUuid(id)},
-            {"text"_L1, text},
-            {"done"_L1, done},
-            {"created"_L1, fields::fromDate(created)}};
+    return {{"id"_L1, fields::fromUuid(id)}, {"text"_L1, text}, {"done"_L1, done},
+        {"created"_L1, fields::fromDate(created)}};
 }
 
 std::optional<Todo> Todo::fromJson(const QJsonValue &value)
@@ -60,13 +61,11 @@ std::optional<Todo> Todo::fromJson(const QJsonValue &value)
     return Todo(*id, std::move(*text), *done, *created);
 }
 
-ClipboardEntry::ClipboardEntry(QString text)
-    : ClipboardEntry(QUuid::createUuid(), std::move(text), DateTime::now())
+ClipboardEntry::ClipboardEntry(QString text) : ClipboardEntry(QUuid::createUuid(), std::move(text), DateTime::now())
 {
 }
 
-ClipboardEntry::ClipboardEntry(QUuid id, QString text, DateTime date)
-    : id(id), text(std::move(text)), date(date)
+ClipboardEntry::ClipboardEntry(QUuid id, QString text, DateTime date) : id(id), text(std::move(text)), date(date)
 {
 }
 
@@ -88,9 +87,8 @@ std::optional<ClipboardEntry> ClipboardEntry::fromJson(const QJsonValue &value)
 
 QJsonObject StoredData::toJson() const
 {
-    return {{"notes"_L1, fields::fromList(notes)},
-            {"todos"_L1, fields::fromList(todos)},
-            {"clipboard"_L1, fields::fromList(clipboard)}};
+    return {{"notes"_L1, fields::fromList(notes)}, {"todos"_L1, fields::fromList(todos)},
+        {"clipboard"_L1, fields::fromList(clipboard)}};
 }
 
 std::optional<StoredData> StoredData::fromJson(const QJsonValue &value)
@@ -108,10 +106,10 @@ namespace {
 bool allDatesFinite(const StoredData &data)
 {
     const auto finite = [](DateTime date) { return std::isfinite(date.sinceReferenceDate); };
-    return std::all_of(data.notes.begin(), data.notes.end(), [&](const Note &n) { return finite(n.updated); })
-        && std::all_of(data.todos.begin(), data.todos.end(), [&](const Todo &t) { return finite(t.created); })
-        && std::all_of(data.clipboard.begin(), data.clipboard.end(),
-                       [&](const ClipboardEntry &c) { return finite(c.date); });
+    return std::all_of(data.notes.begin(), data.notes.end(), [&](const Note &n) { return finite(n.updated); }) &&
+        std::all_of(data.todos.begin(), data.todos.end(), [&](const Todo &t) { return finite(t.created); }) &&
+        std::all_of(
+            data.clipboard.begin(), data.clipboard.end(), [&](const ClipboardEntry &c) { return finite(c.date); });
 }
 } // namespace
 

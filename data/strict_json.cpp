@@ -15,7 +15,7 @@ constexpr int maxDepth = 512;
 
 class Parser {
 public:
-    explicit Parser(QByteArrayView text) : p(text.data()), end(text.data() + text.size()) {}
+    explicit Parser(QByteArrayView text) : p(text.data()), end(text.data() + text.size()) { }
 
     std::optional<QJsonValue> document()
     {
@@ -34,8 +34,8 @@ private:
     const char *end;
     // Each string stands alone (a sequence cut short by the closing quote is invalid) and
     // keeps a U+FEFF at its start. Its error flag, once set, stays set.
-    QStringDecoder m_utf8{QStringDecoder::Utf8,
-                          QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom};
+    QStringDecoder m_utf8{
+        QStringDecoder::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom};
 
     bool atEnd() const { return p == end; }
     char peek() const { return atEnd() ? '\0' : *p; }
@@ -68,8 +68,10 @@ private:
     bool value(int depth, QJsonValue &out)
     {
         switch (peek()) {
-        case '{': return depth < maxDepth && object(depth + 1, out);
-        case '[': return depth < maxDepth && array(depth + 1, out);
+        case '{':
+            return depth < maxDepth && object(depth + 1, out);
+        case '[':
+            return depth < maxDepth && array(depth + 1, out);
         case '"': {
             QString text;
             if (!string(text))
@@ -77,10 +79,17 @@ private:
             out = std::move(text);
             return true;
         }
-        case 't': out = true; return literal("true");
-        case 'f': out = false; return literal("false");
-        case 'n': out = QJsonValue::Null; return literal("null");
-        default: return number(out);
+        case 't':
+            out = true;
+            return literal("true");
+        case 'f':
+            out = false;
+            return literal("false");
+        case 'n':
+            out = QJsonValue::Null;
+            return literal("null");
+        default:
+            return number(out);
         }
     }
 
@@ -222,16 +231,28 @@ private:
             const char16_t c = in[1].unicode();
             in += 2;
             switch (c) {
-            case u'b': *out++ = u'\b'; break;
-            case u'f': *out++ = u'\f'; break;
-            case u'n': *out++ = u'\n'; break;
-            case u'r': *out++ = u'\r'; break;
-            case u't': *out++ = u'\t'; break;
+            case u'b':
+                *out++ = u'\b';
+                break;
+            case u'f':
+                *out++ = u'\f';
+                break;
+            case u'n':
+                *out++ = u'\n';
+                break;
+            case u'r':
+                *out++ = u'\r';
+                break;
+            case u't':
+                *out++ = u'\t';
+                break;
             case u'u':
                 *out++ = QChar(char16_t(hex(in[0]) << 12 | hex(in[1]) << 8 | hex(in[2]) << 4 | hex(in[3])));
                 in += 4;
                 break;
-            default: *out++ = QChar(c); break; // '"', '\\' or '/'
+            default:
+                *out++ = QChar(c);
+                break; // '"', '\\' or '/'
             }
         }
         text.truncate(out - first);

@@ -9,10 +9,14 @@ enum class ActorPose { idle, desk, sofa, bed };
 constexpr std::string_view rawValue(ActorPose pose)
 {
     switch (pose) {
-    case ActorPose::idle: return "idle";
-    case ActorPose::desk: return "desk";
-    case ActorPose::sofa: return "sofa";
-    case ActorPose::bed: return "bed";
+    case ActorPose::idle:
+        return "idle";
+    case ActorPose::desk:
+        return "desk";
+    case ActorPose::sofa:
+        return "sofa";
+    case ActorPose::bed:
+        return "bed";
     }
     return {};
 }

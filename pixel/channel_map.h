@@ -10,8 +10,7 @@
 // identical to calling it.
 class ChannelMap {
 public:
-    template <typename Op>
-    explicit ChannelMap(Op &&op)
+    template <typename Op> explicit ChannelMap(Op &&op)
     {
         for (int v = 0; v < 256; ++v) {
             const RGB out = op(RGB(v, v, v));

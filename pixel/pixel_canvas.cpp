@@ -10,7 +10,8 @@
 #include <cstring>
 
 PixelCanvas::PixelCanvas(std::int64_t width, std::int64_t height)
-    : width_(width), height_(height),
+    : width_(width),
+      height_(height),
       data_(static_cast<std::size_t>(std::max<std::int64_t>(width, 0) * std::max<std::int64_t>(height, 0) * 4), 0)
 {
 }

@@ -64,8 +64,7 @@ public:
     // per pixel is a direct call. A callback that always has a colour may return a plain
     // RGB. (The optional is unwrapped with value_or: a conditional read of it made GCC
     // spill and reload it per pixel, ten times slower.)
-    template <typename Shade>
-    void poly(std::span<const CanvasPoint> points, RGB c, Shade &&shade)
+    template <typename Shade> void poly(std::span<const CanvasPoint> points, RGB c, Shade &&shade)
     {
         forEachSpan(points, [&](std::int64_t y, std::int64_t xa, std::int64_t xb) {
             std::uint8_t *row = rowData(y);
@@ -86,17 +85,14 @@ public:
     {
         poly(std::span<const CanvasPoint>(points.begin(), points.size()), c);
     }
-    template <typename Shade>
-    void poly(std::initializer_list<CanvasPoint> points, RGB c, Shade &&shade)
+    template <typename Shade> void poly(std::initializer_list<CanvasPoint> points, RGB c, Shade &&shade)
     {
-        poly(std::span<const CanvasPoint>(points.begin(), points.size()), c,
-             std::forward<Shade>(shade));
+        poly(std::span<const CanvasPoint>(points.begin(), points.size()), c, std::forward<Shade>(shade));
     }
 
     // A light tinting already painted pixels, quantised to sixths with a 4×4 ordered
     // dither; aspect < 1 squashes it vertically.
-    void glow(double cx, double cy, double radius, RGB color, double strength,
-              double aspect = 0.55);
+    void glow(double cx, double cy, double radius, RGB color, double strength, double aspect = 0.55);
 
     // Draws a sprite whose foot (the pixel below its bottom row, at its centre) stands on
     // (footX, footY), shaded by the ambient light (never darker than 0.9).
@@ -127,8 +123,7 @@ private:
     }
 
     // Calls span(y, xa, xb) for every row the polygon covers, xa ≤ xb, unclipped in x.
-    template <typename Span>
-    void forEachSpan(std::span<const CanvasPoint> points, Span &&span) const
+    template <typename Span> void forEachSpan(std::span<const CanvasPoint> points, Span &&span) const
     {
         const std::size_t n = points.size();
         if (n < 3)
@@ -140,8 +135,7 @@ private:
             maxY = std::max(maxY, p.y);
         }
         const std::int64_t yStart = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::ceil(minY)));
-        const std::int64_t yEnd =
-            std::min<std::int64_t>(height_ - 1, static_cast<std::int64_t>(std::floor(maxY)));
+        const std::int64_t yEnd = std::min<std::int64_t>(height_ - 1, static_cast<std::int64_t>(std::floor(maxY)));
         for (std::int64_t y = yStart; y <= yEnd; ++y) {
             const double s = double(y) + 0.5;
             // Only the outermost crossings matter, so no list is kept.

@@ -42,8 +42,8 @@ std::uint64_t scanHex(const QString &text)
     while (i < text.size() && text.at(i).isSpace())
         ++i;
     // "0x" counts as a prefix only when a digit follows; otherwise the "0" is the number.
-    if (i + 2 < text.size() && text.at(i) == u'0'
-        && (text.at(i + 1) == u'x' || text.at(i + 1) == u'X') && hexDigit(text.at(i + 2)) >= 0)
+    if (i + 2 < text.size() && text.at(i) == u'0' && (text.at(i + 1) == u'x' || text.at(i + 1) == u'X') &&
+        hexDigit(text.at(i + 2)) >= 0)
         i += 2;
     std::uint64_t value = 0;
     bool overflow = false;
@@ -91,9 +91,7 @@ RGB RGB::mix(RGB other, double t) const
         t = 0.0;
     else if (t > 1.0)
         t = 1.0;
-    auto blend = [t](std::uint8_t a, std::uint8_t b) {
-        return clampChannel(double(a) + t * (double(b) - double(a)));
-    };
+    auto blend = [t](std::uint8_t a, std::uint8_t b) { return clampChannel(double(a) + t * (double(b) - double(a))); };
     RGB out;
     out.r = blend(r, other.r);
     out.g = blend(g, other.g);

@@ -13,8 +13,9 @@ struct RGB {
     constexpr RGB() = default;
     // Callers pass components in 0–255; they are stored as they are.
     constexpr RGB(int red, int green, int blue)
-        : r(static_cast<std::uint8_t>(red)), g(static_cast<std::uint8_t>(green)),
-          b(static_cast<std::uint8_t>(blue)) {}
+        : r(static_cast<std::uint8_t>(red)), g(static_cast<std::uint8_t>(green)), b(static_cast<std::uint8_t>(blue))
+    {
+    }
     // "#rrggbb", "rrggbb", "#rgb", optionally "0x…"; unreadable text gives black.
     explicit RGB(std::string_view hex);
 

@@ -43,10 +43,7 @@ public:
     {
     }
 
-    Result read(const QString &service, const QString &account) override
-    {
-        return m_backend->read(service, account);
-    }
+    Result read(const QString &service, const QString &account) override { return m_backend->read(service, account); }
 
     Result add(const QString &service, const QString &account, const QByteArray &secret) override
     {
@@ -72,8 +69,8 @@ private:
 
 } // namespace
 
-KeychainBackend chooseKeychainBackend(std::optional<KeychainBackend> recorded, bool keyFileHoldsItems,
-                                      bool systemReachable)
+KeychainBackend chooseKeychainBackend(
+    std::optional<KeychainBackend> recorded, bool keyFileHoldsItems, bool systemReachable)
 {
     if (recorded)
         return *recorded;

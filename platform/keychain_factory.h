@@ -15,8 +15,8 @@ enum class KeychainBackend {
 // Which back-end holds the key: the one recorded when the key was made, for good;
 // otherwise a key file that already holds items; otherwise the system keychain when its
 // service is reachable, and a key file only when none is.
-KeychainBackend chooseKeychainBackend(std::optional<KeychainBackend> recorded, bool keyFileHoldsItems,
-                                      bool systemReachable);
+KeychainBackend chooseKeychainBackend(
+    std::optional<KeychainBackend> recorded, bool keyFileHoldsItems, bool systemReachable);
 
 // The user's keychain. `folder` is a per-user configuration folder of the application
 // (never the data folder): it records which back-end made the key and holds the key file

@@ -18,10 +18,10 @@ IsoRoom::IsoRoom(int density, const IsoPalette &palette, std::optional<ActorPose
 const std::map<std::string, FloorPoint> &IsoRoom::tiles()
 {
     static const std::map<std::string, FloorPoint> places{
-        {"idle", {5.6, 4.4}},  // standing on the rug
-        {"desk", {4.9, 2.2}},  // on the desk chair
+        {"idle", {5.6, 4.4}},   // standing on the rug
+        {"desk", {4.9, 2.2}},   // on the desk chair
         {"sofa", {7.95, 6.25}}, // on the sofa
-        {"bed", {0.72, 5.05}}, // in bed
+        {"bed", {0.72, 5.05}},  // in bed
     };
     return places;
 }
@@ -52,10 +52,10 @@ PixelCanvas IsoRoom::render(const StepObserver &afterStep)
         {"floor edge", [](IsoRoom &r, PixelCanvas &c) { r.drawFloorEdge(c); }},
         {"window", [](IsoRoom &r, PixelCanvas &c) { r.drawWindow(c); }},
         {"curtains",
-         [](IsoRoom &r, PixelCanvas &c) {
-             r.curtain(c, 7.4, 0.55, 1.3, 4.7);
-             r.curtain(c, 3.45, 0.55, 1.3, 4.7);
-         }},
+            [](IsoRoom &r, PixelCanvas &c) {
+                r.curtain(c, 7.4, 0.55, 1.3, 4.7);
+                r.curtain(c, 3.45, 0.55, 1.3, 4.7);
+            }},
         {"window light", [](IsoRoom &r, PixelCanvas &) { r.windowLight(); }},
         {"bookshelf", [](IsoRoom &r, PixelCanvas &c) { r.shelf(c, 0.0, 1.0, 0.9, 2.2, 3.4); }},
         {"picture", [](IsoRoom &r, PixelCanvas &c) { r.picture(c, 0.35, 3.0); }},

@@ -80,7 +80,7 @@ private:
 
     // Furniture.
     void box(PixelCanvas &canvas, double x, double y, double z, double w, double d, double h, RGB color,
-             bool outline = true, std::optional<RGB> topColor = std::nullopt);
+        bool outline = true, std::optional<RGB> topColor = std::nullopt);
     void boxes(PixelCanvas &canvas, std::initializer_list<BoxPart> parts);
     void shelf(PixelCanvas &canvas, double x, double y, double w, double d, double h);
     void lamp(PixelCanvas &canvas);

@@ -23,11 +23,12 @@ void IsoRoom::shadow(double x, double y, double w, double d, double strength)
     const double share = strength * 16.0;
     const RGB black(0, 0, 0);
     const ChannelMap darker([](RGB e) { return e.mul(0.72); });
-    canvas.poly({P(x + 0.1, y + 0.1), P(x + w + 0.35, y + 0.1), P(x + w + 0.35, y + d + 0.35), P(x + 0.1, y + d + 0.35)},
-                black, [&](std::int64_t px, std::int64_t py) -> RGB {
-                    const RGB e = colourAt(canvas, px, py, black);
-                    return share > double(ditherAt(px, py)) ? darker(e) : e;
-                });
+    canvas.poly(
+        {P(x + 0.1, y + 0.1), P(x + w + 0.35, y + 0.1), P(x + w + 0.35, y + d + 0.35), P(x + 0.1, y + d + 0.35)}, black,
+        [&](std::int64_t px, std::int64_t py) -> RGB {
+            const RGB e = colourAt(canvas, px, py, black);
+            return share > double(ditherAt(px, py)) ? darker(e) : e;
+        });
 }
 
 void IsoRoom::daylightPatch(PixelCanvas &canvas)
@@ -39,11 +40,11 @@ void IsoRoom::daylightPatch(PixelCanvas &canvas)
     constexpr RGB light = hexColor("#fff2c8");
     const double t = std::clamp(palette_.lightFromWindow, 0.0, 1.0);
     const ChannelMap lit([t](RGB e) { return e.mix(light, t); });
-    canvas.poly({P(4.2, 0.6), P(7.2, 0.6), P(8.2, 3.4), P(5.2, 3.4)}, light,
-                [&](std::int64_t px, std::int64_t py) -> RGB {
-                    const RGB e = colourAt(canvas, px, py, light);
-                    return ditherAt(px, py) < 10 ? lit(e) : e;
-                });
+    canvas.poly(
+        {P(4.2, 0.6), P(7.2, 0.6), P(8.2, 3.4), P(5.2, 3.4)}, light, [&](std::int64_t px, std::int64_t py) -> RGB {
+            const RGB e = colourAt(canvas, px, py, light);
+            return ditherAt(px, py) < 10 ? lit(e) : e;
+        });
 }
 
 void IsoRoom::windowLight()
@@ -52,8 +53,8 @@ void IsoRoom::windowLight()
         return;
     const double ox = proj_.originX, oy = proj_.originY, h = proj_.half;
     // 18 × den below P(5.7, 0.3, 2.85), in front of the middle of the window.
-    lights_.push_back({ox + h * 5.4, den_ * 18.0 + ((oy + h * 6.0 * 0.5) - h * 2.85), den_ * 90.0,
-                       hexColor("#fff2c8"), 0.25});
+    lights_.push_back(
+        {ox + h * 5.4, den_ * 18.0 + ((oy + h * 6.0 * 0.5) - h * 2.85), den_ * 90.0, hexColor("#fff2c8"), 0.25});
 }
 
 void IsoRoom::lampLight()
@@ -82,8 +83,7 @@ void IsoRoom::actor(ActorPose q, double dx, double dy)
     if (place == tiles().end())
         return;
     const CanvasPoint f = P(place->second.x, place->second.y, 0);
-    pendingCanvas_->blit(RuvoveSprites::sprite(q, blink_, den_), toInt(f.x + dx), toInt(f.y + dy),
-                         palette_.ambient);
+    pendingCanvas_->blit(RuvoveSprites::sprite(q, blink_, den_), toInt(f.x + dx), toInt(f.y + dy), palette_.ambient);
 }
 
 void IsoRoom::sleepGlyphs(PixelCanvas &canvas)

@@ -39,11 +39,11 @@ void IsoRoom::drawWalls(PixelCanvas &canvas)
         leftStripe[static_cast<std::size_t>(px)] = ((px + 2 * den) / (5 * den)) % 3 == 0;
         backStripe[static_cast<std::size_t>(px)] = (px / (5 * den)) % 3 == 0;
     }
-    auto wallShade = [ramp = rampLevel.data(), width = width_](const std::vector<std::uint8_t> &stripes, RGB stripe,
-                                                              RGB plain) {
+    auto wallShade = [ramp = rampLevel.data(), width = width_](
+                         const std::vector<std::uint8_t> &stripes, RGB stripe, RGB plain) {
         const RGB stripeDark = stripe.mul(0.9), plainDark = plain.mul(0.9);
-        return [ramp, width, striping = stripes.data(), stripe, plain, stripeDark,
-                plainDark](std::int64_t px, std::int64_t py) -> RGB {
+        return [ramp, width, striping = stripes.data(), stripe, plain, stripeDark, plainDark](
+                   std::int64_t px, std::int64_t py) -> RGB {
             if (px < 0 || px >= width)
                 return plain; // never painted
             const bool striped = striping[px];
@@ -52,8 +52,8 @@ void IsoRoom::drawWalls(PixelCanvas &canvas)
             return striped ? stripe : plain;
         };
     };
-    canvas.poly({P(0, 0), P(0, 7), P(0, 7, 4.4), P(0, 0, 4.4)}, wall,
-                wallShade(leftStripe, wall.mul(0.86), wall.mul(0.9)));
+    canvas.poly(
+        {P(0, 0), P(0, 7), P(0, 7, 4.4), P(0, 0, 4.4)}, wall, wallShade(leftStripe, wall.mul(0.86), wall.mul(0.9)));
     canvas.poly({P(0, 0), P(9, 0), P(9, 0, 4.4), P(0, 0, 4.4)}, wall, wallShade(backStripe, wall.mul(0.96), wall));
 
     // Skirting boards and the rail.
@@ -98,21 +98,21 @@ void IsoRoom::drawFloor(PixelCanvas &canvas)
             // 3dx + 7dy + 5x is a multiple of 29 den², light grain where
             // 5dx + 3dy + 11y is a multiple of 37 den².
             canvas.poly({a, P(x + 1, y), P(x + 1, y + 1), P(x, y + 1)}, c,
-                        [=, onJoint = LinearMultiple(1, 0, -ax, board),
-                         onDark = LinearMultiple(3, 7, 5 * x - 3 * ax - 7 * ay, darkGrain),
-                         onLight = LinearMultiple(5, 3, 11 * y - 5 * ax - 3 * ay, lightGrain)](
-                            std::int64_t px, std::int64_t py) mutable -> RGB {
-                            // All three are asked at every pixel so that each carries its
-                            // remainder along the row.
-                            const bool jointHere = onJoint(px, py);
-                            const bool darkHere = onDark(px, py);
-                            const bool lightHere = onLight(px, py);
-                            if (jointHere && py > ay)
-                                return joint;
-                            if (darkHere)
-                                return dark;
-                            return lightHere ? light : c;
-                        });
+                [=, onJoint = LinearMultiple(1, 0, -ax, board),
+                    onDark = LinearMultiple(3, 7, 5 * x - 3 * ax - 7 * ay, darkGrain),
+                    onLight = LinearMultiple(5, 3, 11 * y - 5 * ax - 3 * ay, lightGrain)](
+                    std::int64_t px, std::int64_t py) mutable -> RGB {
+                    // All three are asked at every pixel so that each carries its
+                    // remainder along the row.
+                    const bool jointHere = onJoint(px, py);
+                    const bool darkHere = onDark(px, py);
+                    const bool lightHere = onLight(px, py);
+                    if (jointHere && py > ay)
+                        return joint;
+                    if (darkHere)
+                        return dark;
+                    return lightHere ? light : c;
+                });
         }
     }
 

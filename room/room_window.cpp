@@ -32,27 +32,26 @@ void IsoRoom::drawWindow(PixelCanvas &canvas)
     const bool daylight = palette_.lightFromWindow > 0;
     const std::int64_t goldStar = 41 * den * den, blueStar = 67 * den * den;
     canvas.poly({P(4.2, 0, 1.9), P(7.2, 0, 1.9), P(7.2, 0, 3.8), P(4.2, 0, 3.8)}, sky,
-                [&](std::int64_t px, std::int64_t py) -> RGB {
-                    const double t = (double(py) - y0) / std::max(y1 - y0, 1.0);
-                    RGB c = t * 16.0 > double(ditherAt(px, py)) ? skyLow : sky;
-                    if (daylight) {
-                        // Each cloud is a band 10 × den high along the wall's slope.
-                        for (const Cloud &cloud : clouds) {
-                            const double sx = ox + cloud.cx * h;
-                            if (std::abs(double(px) - sx) < cloud.halfWidth * double(den)
-                                && std::abs(((cloud.cz * h - (oy + cloud.cx * h * 0.5)) + double(py))
-                                            + double(px - toInt(sx)) * (-0.5))
-                                       < 5.0 * double(den))
-                                c = hexColor("#ffffff");
-                        }
-                    } else {
-                        if ((7 * px + 13 * py) % goldStar == 0)
-                            c = hexColor("#fff4c0");
-                        if ((3 * py + 5 * px) % blueStar == 0)
-                            c = hexColor("#c9d4ff");
-                    }
-                    return c;
-                });
+        [&](std::int64_t px, std::int64_t py) -> RGB {
+            const double t = (double(py) - y0) / std::max(y1 - y0, 1.0);
+            RGB c = t * 16.0 > double(ditherAt(px, py)) ? skyLow : sky;
+            if (daylight) {
+                // Each cloud is a band 10 × den high along the wall's slope.
+                for (const Cloud &cloud : clouds) {
+                    const double sx = ox + cloud.cx * h;
+                    if (std::abs(double(px) - sx) < cloud.halfWidth * double(den) &&
+                        std::abs(((cloud.cz * h - (oy + cloud.cx * h * 0.5)) + double(py)) +
+                            double(px - toInt(sx)) * (-0.5)) < 5.0 * double(den))
+                        c = hexColor("#ffffff");
+                }
+            } else {
+                if ((7 * px + 13 * py) % goldStar == 0)
+                    c = hexColor("#fff4c0");
+                if ((3 * py + 5 * px) % blueStar == 0)
+                    c = hexColor("#c9d4ff");
+            }
+            return c;
+        });
 
     // Glazing bars 2 × den thick: the upright at x = 5.7, then the transom at z = 2.85
     // following the slope of the wall.
@@ -62,7 +61,7 @@ void IsoRoom::drawWindow(PixelCanvas &canvas)
     }
     for (std::int64_t k = 0; k < 2 * den; ++k)
         canvas.line(toInt(ox + h * 4.2), toInt((oy + h * 4.2 * 0.5) - h * 2.85) + k, toInt(ox + h * 7.2),
-                    toInt((oy + h * 7.2 * 0.5) - h * 2.85) + k, outline);
+            toInt((oy + h * 7.2 * 0.5) - h * 2.85) + k, outline);
 
     box(canvas, 3.85, 0, 1.5, 3.7, 0.5, 0.2, hexColor("#b3927a")); // sill
 }
@@ -96,19 +95,19 @@ void IsoRoom::picture(PixelCanvas &canvas, double y, double z)
     // Sky, water and sand in bands that are horizontal on screen, measured from the frame.
     const double y0 = P(0.02, y, 3.85).y;
     const double y1 = P(0.02, y, 3.1).y;
-    canvas.poly({P(0.02, 0.45, 3.1), P(0.02, 1.55, 3.1), P(0.02, 1.55, 3.85), P(0.02, 0.45, 3.85)},
-                hexColor("#f5efe2"), [=](std::int64_t px, std::int64_t py) -> RGB {
-                    double v = double(py) - y0;
-                    if (y1 - y0 >= 1)
-                        v = v / (y1 - y0);
-                    if (v < 0.45)
-                        return hexColor("#a9cfe8");
-                    if (v < 0.6) {
-                        const std::int64_t k = px / (3 * den) + py / den; // diagonal waves
-                        return k % 4 < 2 ? hexColor("#8fb0a0") : hexColor("#7a9c8c");
-                    }
-                    return hexColor("#c9b58a");
-                });
+    canvas.poly({P(0.02, 0.45, 3.1), P(0.02, 1.55, 3.1), P(0.02, 1.55, 3.85), P(0.02, 0.45, 3.85)}, hexColor("#f5efe2"),
+        [=](std::int64_t px, std::int64_t py) -> RGB {
+            double v = double(py) - y0;
+            if (y1 - y0 >= 1)
+                v = v / (y1 - y0);
+            if (v < 0.45)
+                return hexColor("#a9cfe8");
+            if (v < 0.6) {
+                const std::int64_t k = px / (3 * den) + py / den; // diagonal waves
+                return k % 4 < 2 ? hexColor("#8fb0a0") : hexColor("#7a9c8c");
+            }
+            return hexColor("#c9b58a");
+        });
 }
 
 void IsoRoom::rug(PixelCanvas &canvas, double x, double y, double w, double d)
@@ -123,15 +122,15 @@ void IsoRoom::rug(PixelCanvas &canvas, double x, double y, double w, double d)
     const CanvasPoint q = P(x + 0.3, y + 0.3, z);
     const std::int64_t qx = toInt(q.x), qy = toInt(q.y);
     canvas.poly({q, P(x + w - 0.3, y + 0.3, z), P(x + w - 0.3, y + d - 0.3, z), P(x + 0.3, y + d - 0.3, z)}, C,
-                [=](std::int64_t px, std::int64_t py) -> RGB {
-                    const std::int64_t u = (px - qx) / (2 * den);
-                    const std::int64_t v = (py - qy) / den;
-                    if ((u + v) % 8 == 0)
-                        return A;
-                    if ((u - v) % 8 == 0)
-                        return B;
-                    return C;
-                });
+        [=](std::int64_t px, std::int64_t py) -> RGB {
+            const std::int64_t u = (px - qx) / (2 * den);
+            const std::int64_t v = (py - qy) / den;
+            if ((u + v) % 8 == 0)
+                return A;
+            if ((u - v) % 8 == 0)
+                return B;
+            return C;
+        });
 
     // Tassels den pixels long along the front edge, from one pixel below it.
     const CanvasPoint e0 = P(x, y + d, z), e1 = P(x + w, y + d, z);

@@ -46,10 +46,10 @@ private slots:
         QTest::addColumn<QByteArray>("display");
         QTest::addColumn<QByteArray>("chosen");
         QTest::addColumn<QByteArray>("platform");
-        QTest::newRow("wayland with XWayland") << QByteArray("wayland-0") << QByteArray(":0") << QByteArray()
-                                               << QByteArray("xcb");
-        QTest::newRow("user's choice stays") << QByteArray("wayland-0") << QByteArray(":0") << QByteArray("wayland")
-                                             << QByteArray("wayland");
+        QTest::newRow("wayland with XWayland")
+            << QByteArray("wayland-0") << QByteArray(":0") << QByteArray() << QByteArray("xcb");
+        QTest::newRow("user's choice stays")
+            << QByteArray("wayland-0") << QByteArray(":0") << QByteArray("wayland") << QByteArray("wayland");
         QTest::newRow("no XWayland") << QByteArray("wayland-0") << QByteArray() << QByteArray() << QByteArray();
         QTest::newRow("plain X11") << QByteArray() << QByteArray(":0") << QByteArray() << QByteArray();
     }

@@ -36,8 +36,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         field->setFocus();
 
-        for (const char *title : {"すべてを選択", "カット", "取り消す", "やり直す", "コピー", "ペースト",
-                                     "しまう", "閉じる", "zaz Assistantについて", "zaz Assistantを終了"})
+        for (const char *title : {"すべてを選択", "カット", "取り消す", "やり直す", "コピー", "ペースト", "しまう",
+                 "閉じる", "zaz Assistantについて", "zaz Assistantを終了"})
             QVERIFY2(entry(bar, QString::fromUtf8(title)), title);
 
         entry(bar, "すべてを選択")->trigger();

@@ -20,7 +20,7 @@ double cpuSeconds()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 long maxResidentKiB()
@@ -72,10 +72,10 @@ int main(int argc, char **argv)
         QTimer::singleShot(seconds * 1000, &app, [&, cpuAtStart, paintsAtStart, wall] {
             const double elapsed = double(wall.elapsed()) / 1000;
             std::printf("motions %lld, playing \"%s\" (%lld frames)\n", static_cast<long long>(motions.size()),
-                        qPrintable(view.currentMotion()), static_cast<long long>(view.flipBook().frames().size()));
+                qPrintable(view.currentMotion()), static_cast<long long>(view.flipBook().frames().size()));
             std::printf("%.1f s: cpu %.2f %%, %d repaints (%.2f/s), max resident %ld KiB\n", elapsed,
-                        100 * (cpuSeconds() - cpuAtStart) / elapsed, counter.paints - paintsAtStart,
-                        (counter.paints - paintsAtStart) / elapsed, maxResidentKiB());
+                100 * (cpuSeconds() - cpuAtStart) / elapsed, counter.paints - paintsAtStart,
+                (counter.paints - paintsAtStart) / elapsed, maxResidentKiB());
             app.quit();
         });
     });

@@ -111,11 +111,10 @@ private slots:
         QVERIFY(!shipped.isEmpty());
 
         QSet<QString> asked = {"default"};
-        const QList<CompanionEvent> events = {
-            CompanionEvent::focusMilestone(50), CompanionEvent::focusMilestone(10), CompanionEvent::reminderDue("x"),
-            CompanionEvent::greeting(), CompanionEvent::focusStarted(), CompanionEvent::focusPaused(),
-            CompanionEvent::focusResumed(), CompanionEvent::focusCancelled(), CompanionEvent::focusFinished(),
-            CompanionEvent::summoned()};
+        const QList<CompanionEvent> events = {CompanionEvent::focusMilestone(50), CompanionEvent::focusMilestone(10),
+            CompanionEvent::reminderDue("x"), CompanionEvent::greeting(), CompanionEvent::focusStarted(),
+            CompanionEvent::focusPaused(), CompanionEvent::focusResumed(), CompanionEvent::focusCancelled(),
+            CompanionEvent::focusFinished(), CompanionEvent::summoned()};
         for (int hour = 0; hour < 24; ++hour) {
             for (const CompanionEvent &event : events)
                 asked.insert(event.motion(QDateTime(QDate(2026, 3, 5), QTime(hour, 30))));

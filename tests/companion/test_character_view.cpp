@@ -83,7 +83,10 @@ private slots:
             for (int x = 0; x < board.width() * scale; ++x) {
                 if (shot.pixel(origin + QPoint(x, y)) != board.pixel(x / scale, y / scale))
                     QFAIL(qPrintable(QString("device pixel %1,%2 is not art pixel %3,%4")
-                                         .arg(origin.x() + x).arg(origin.y() + y).arg(x / scale).arg(y / scale)));
+                                         .arg(origin.x() + x)
+                                         .arg(origin.y() + y)
+                                         .arg(x / scale)
+                                         .arg(y / scale)));
             }
         }
     }
@@ -96,10 +99,8 @@ private slots:
         QTest::addColumn<bool>("opens");
         QTest::addColumn<QPoint>("windowMove");
         QTest::newRow("click") << true << Qt::LeftButton << QPoint() << true << QPoint();
-        QTest::newRow("drag moves the window") << true << Qt::LeftButton << QPoint(30, -20) << false
-                                               << QPoint(30, -20);
-        QTest::newRow("drag not allowed is a click") << false << Qt::LeftButton << QPoint(30, -20) << true
-                                                     << QPoint();
+        QTest::newRow("drag moves the window") << true << Qt::LeftButton << QPoint(30, -20) << false << QPoint(30, -20);
+        QTest::newRow("drag not allowed is a click") << false << Qt::LeftButton << QPoint(30, -20) << true << QPoint();
         QTest::newRow("click without drag allowed") << false << Qt::LeftButton << QPoint() << true << QPoint();
         QTest::newRow("right button ignored") << true << Qt::RightButton << QPoint(30, -20) << false << QPoint();
     }

@@ -116,9 +116,12 @@ private slots:
     {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("message");
-        QTest::newRow("plain") << "薬を飲む" << "「薬を飲む」の時間だよ。";
-        QTest::newRow("empty") << "" << "「」の時間だよ。";
-        QTest::newRow("spaces and brackets kept") << " 「a」 " << "「 「a」 」の時間だよ。";
+        QTest::newRow("plain") << "薬を飲む"
+                               << "「薬を飲む」の時間だよ。";
+        QTest::newRow("empty") << ""
+                               << "「」の時間だよ。";
+        QTest::newRow("spaces and brackets kept") << " 「a」 "
+                                                  << "「 「a」 」の時間だよ。";
     }
     void reminderTextKeepsTheTitleAsGiven()
     {
@@ -136,16 +139,16 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("motion");
         QTest::addColumn<OptionalSeconds>("duration");
-        QTest::newRow("started") << CompanionEvent::focusStarted() << "ここで見守ってるね。" << "idle-standard"
-                                 << OptionalSeconds();
-        QTest::newRow("paused") << CompanionEvent::focusPaused() << "ひと息入れても大丈夫。" << "idle-sleepy"
-                                << OptionalSeconds();
-        QTest::newRow("resumed") << CompanionEvent::focusResumed() << "また一緒にやろう。" << "idle-standard"
-                                 << OptionalSeconds();
-        QTest::newRow("cancelled hides at once") << CompanionEvent::focusCancelled() << "" << "default"
-                                                 << OptionalSeconds(seconds(0));
-        QTest::newRow("finished") << CompanionEvent::focusFinished() << "おつかれさま。ひと息つこう。" << "snack"
-                                  << OptionalSeconds(seconds(12));
+        QTest::newRow("started") << CompanionEvent::focusStarted() << "ここで見守ってるね。"
+                                 << "idle-standard" << OptionalSeconds();
+        QTest::newRow("paused") << CompanionEvent::focusPaused() << "ひと息入れても大丈夫。"
+                                << "idle-sleepy" << OptionalSeconds();
+        QTest::newRow("resumed") << CompanionEvent::focusResumed() << "また一緒にやろう。"
+                                 << "idle-standard" << OptionalSeconds();
+        QTest::newRow("cancelled hides at once") << CompanionEvent::focusCancelled() << ""
+                                                 << "default" << OptionalSeconds(seconds(0));
+        QTest::newRow("finished") << CompanionEvent::focusFinished() << "おつかれさま。ひと息つこう。"
+                                  << "snack" << OptionalSeconds(seconds(12));
     }
     void fixedEvents()
     {
@@ -165,14 +168,14 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("motion");
         QTest::addColumn<OptionalSeconds>("duration");
-        QTest::newRow("greeting at 15:10") << CompanionEvent::greeting() << localAt(15, 10) << afternoon << "snack"
-                                           << OptionalSeconds(seconds(8));
-        QTest::newRow("greeting at 04:59") << CompanionEvent::greeting() << localAt(4, 59) << night << "night"
-                                           << OptionalSeconds(seconds(8));
+        QTest::newRow("greeting at 15:10")
+            << CompanionEvent::greeting() << localAt(15, 10) << afternoon << "snack" << OptionalSeconds(seconds(8));
+        QTest::newRow("greeting at 04:59")
+            << CompanionEvent::greeting() << localAt(4, 59) << night << "night" << OptionalSeconds(seconds(8));
         QTest::newRow("summoned at 07:00") << CompanionEvent::summoned() << localAt(7, 0) << "呼んだ？ ここにいるよ。"
                                            << "morning" << OptionalSeconds(seconds(10));
-        QTest::newRow("summoned at 12:30") << CompanionEvent::summoned() << localAt(12, 30)
-                                           << "呼んだ？ ここにいるよ。" << "lunch" << OptionalSeconds(seconds(10));
+        QTest::newRow("summoned at 12:30") << CompanionEvent::summoned() << localAt(12, 30) << "呼んだ？ ここにいるよ。"
+                                           << "lunch" << OptionalSeconds(seconds(10));
     }
     void clockEventsFollowTheMomentOfReading()
     {
@@ -188,15 +191,13 @@ private slots:
 
     void everyTextStaysSixSeconds()
     {
-        for (const auto &event :
-             {CompanionEvent::focusMilestone(50), CompanionEvent::reminderDue(QStringLiteral("x")),
-              CompanionEvent::greeting(), CompanionEvent::focusStarted(), CompanionEvent::focusPaused(),
-              CompanionEvent::focusResumed(), CompanionEvent::focusCancelled(), CompanionEvent::focusFinished(),
-              CompanionEvent::summoned()})
+        for (const auto &event : {CompanionEvent::focusMilestone(50), CompanionEvent::reminderDue(QStringLiteral("x")),
+                 CompanionEvent::greeting(), CompanionEvent::focusStarted(), CompanionEvent::focusPaused(),
+                 CompanionEvent::focusResumed(), CompanionEvent::focusCancelled(), CompanionEvent::focusFinished(),
+                 CompanionEvent::summoned()})
             QCOMPARE(event.bubbleSeconds(), seconds(6));
     }
 };
-
 
 QTEST_GUILESS_MAIN(TestCompanionEvent)
 #include "test_companion_event.moc"

@@ -55,13 +55,18 @@ private slots:
         QTest::addColumn<QString>("current");
         QTest::addColumn<QColor>("shown");
         QTest::addColumn<bool>("running");
-        QTest::newRow("known") << true << "wave" << "wave" << QColor(Qt::red) << true;
-        QTest::newRow("unknown plays default") << true << "unknown" << "default" << QColor(Qt::green) << true;
-        QTest::newRow("unknown without default is still")
-            << false << "unknown" << "default" << QColor(Qt::gray) << false;
-        QTest::newRow("empty motion is still") << true << "empty" << "empty" << QColor(Qt::gray) << false;
-        QTest::newRow("all images missing is still") << true << "ghost" << "ghost" << QColor(Qt::gray) << false;
-        QTest::newRow("missing image skipped") << true << "patchy" << "patchy" << QColor(Qt::blue) << true;
+        QTest::newRow("known") << true << "wave"
+                               << "wave" << QColor(Qt::red) << true;
+        QTest::newRow("unknown plays default") << true << "unknown"
+                                               << "default" << QColor(Qt::green) << true;
+        QTest::newRow("unknown without default is still") << false << "unknown"
+                                                          << "default" << QColor(Qt::gray) << false;
+        QTest::newRow("empty motion is still") << true << "empty"
+                                               << "empty" << QColor(Qt::gray) << false;
+        QTest::newRow("all images missing is still") << true << "ghost"
+                                                     << "ghost" << QColor(Qt::gray) << false;
+        QTest::newRow("missing image skipped") << true << "patchy"
+                                               << "patchy" << QColor(Qt::blue) << true;
     }
     void playChoosesTheMotion()
     {
@@ -90,7 +95,8 @@ private slots:
     void withoutAnyArtNothingIsShown()
     {
         ManualTime time{QDateTime()};
-        FlipBook book(fixtureMotions(), [](const QString &) { return std::optional<QString>(); }, time.timers()());
+        FlipBook book(
+            fixtureMotions(), [](const QString &) { return std::optional<QString>(); }, time.timers()());
         book.play("wave");
         QVERIFY(book.currentImage().isNull());
         QVERIFY(!book.isRunning());

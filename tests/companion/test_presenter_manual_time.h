@@ -14,7 +14,7 @@
 // waits out a real duration.
 class ManualTime {
 public:
-    explicit ManualTime(QDateTime start) : m_start(std::move(start)) {}
+    explicit ManualTime(QDateTime start) : m_start(std::move(start)) { }
 
     QDateTime now() const { return m_start.addMSecs(m_elapsed.count()); }
     std::function<QDateTime()> clock()

@@ -51,7 +51,7 @@ private slots:
         QTRY_COMPARE(window->pos(), resting);
         QCOMPARE(window->size(), QSize(240, character.height() + 60));
         QCOMPARE(presenter->character()->geometry(),
-                 QRect(240 - character.width(), 60, character.width(), character.height()));
+            QRect(240 - character.width(), 60, character.width(), character.height()));
 
         m_time.advance(10s);
         QTRY_VERIFY(!window->isVisible());
@@ -136,7 +136,7 @@ private slots:
         std::unique_ptr<CompanionPresenter> presenter(make({112, 161}));
         const Qt::WindowFlags flags = presenter->window()->windowFlags();
         for (Qt::WindowType flag : {Qt::Tool, Qt::FramelessWindowHint, Qt::WindowStaysOnTopHint,
-                                    Qt::WindowDoesNotAcceptFocus, Qt::NoDropShadowWindowHint})
+                 Qt::WindowDoesNotAcceptFocus, Qt::NoDropShadowWindowHint})
             QVERIFY(flags.testFlag(flag));
         QVERIFY(presenter->window()->testAttribute(Qt::WA_TranslucentBackground));
         QVERIFY(presenter->window()->testAttribute(Qt::WA_ShowWithoutActivating));

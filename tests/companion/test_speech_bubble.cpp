@@ -19,10 +19,10 @@ private slots:
         QTest::addColumn<int>("lines");
         QTest::newRow("one word") << "はい" << 1;
         QTest::newRow("greeting") << "おはよう。今日もひとつずつ。" << 1;
-        QTest::newRow("long Japanese")
-            << "「来週の月曜日までに提出する四半期の報告書と関連資料の最終確認」の時間だよ。" << 2;
-        QTest::newRow("long Latin")
-            << "Remember to water the plants on the balcony before the sun gets too hot today" << 2;
+        QTest::newRow("long Japanese") << "「来週の月曜日までに提出する四半期の報告書と関連資料の最終確認」の時間だよ。"
+                                       << 2;
+        QTest::newRow("long Latin") << "Remember to water the plants on the balcony before the sun gets too hot today"
+                                    << 2;
     }
     void widthFollowsTheTextWithinLimits()
     {
@@ -35,7 +35,8 @@ private slots:
         QCOMPARE(bubble.lines().size(), lines);
         QVERIFY(size.height() <= 60);
         for (const QString &line : bubble.lines())
-            QVERIFY2(QFontMetricsF(SpeechBubble::textFont()).horizontalAdvance(line) <= size.width() - 24, qPrintable(line));
+            QVERIFY2(
+                QFontMetricsF(SpeechBubble::textFont()).horizontalAdvance(line) <= size.width() - 24, qPrintable(line));
     }
 
     void aShortTextGetsTheNarrowestBubble()

@@ -15,8 +15,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     if (argc != 3)
         return 2;
-    SecureStore store(std::make_unique<KeyFileKeychain>(QString::fromLocal8Bit(argv[2])),
-                      QString::fromLocal8Bit(argv[1]));
+    SecureStore store(
+        std::make_unique<KeyFileKeychain>(QString::fromLocal8Bit(argv[2])), QString::fromLocal8Bit(argv[1]));
     const std::optional<int> start = crashStateNumber(store.load());
     if (!start || store.errorMessage())
         return 1;

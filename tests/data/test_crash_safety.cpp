@@ -45,20 +45,22 @@ private slots:
             const std::optional<int> state = crashStateNumber(after.load());
             QVERIFY2(state && !after.errorMessage(), qPrintable(QStringLiteral("kill %1").arg(i)));
             QVERIFY2(*state == reported || *state == reported + 1,
-                     qPrintable(QStringLiteral("kill %1: file holds %2, last reported %3").arg(i).arg(*state).arg(reported)));
+                qPrintable(
+                    QStringLiteral("kill %1: file holds %2, last reported %3").arg(i).arg(*state).arg(reported)));
             QVERIFY(*state > previous);
             afterRename += *state == reported + 1;
             previous = *state;
 
             // A kill during a write leaves its temporary file behind, never the data file.
-            const QStringList leftovers = QDir(dir.path() + QStringLiteral("/data")).entryList(QDir::Files | QDir::Hidden);
+            const QStringList leftovers =
+                QDir(dir.path() + QStringLiteral("/data")).entryList(QDir::Files | QDir::Hidden);
             midWrite += int(leftovers.size()) - 1;
             for (const QString &name : leftovers)
                 if (name.startsWith(u'.'))
                     QFile::remove(dir.path() + QStringLiteral("/data/") + name);
         }
         qInfo("%d kills, %d saves completed, %d kills mid-write, %d between rename and report", kills, previous,
-              midWrite, afterRename);
+            midWrite, afterRename);
     }
 };
 

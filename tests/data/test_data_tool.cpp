@@ -64,8 +64,8 @@ class TestDataTool : public QObject {
         }
         if (!process.waitForFinished(60'000))
             process.kill();
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                process.readAllStandardOutput(), QString::fromUtf8(process.readAllStandardError())};
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
+            QString::fromUtf8(process.readAllStandardError())};
     }
 
     QByteArray canonical(const QByteArray &json) { return *encodeStoredData(*decodeStoredData(json)) + '\n'; }
@@ -79,8 +79,8 @@ private slots:
 
     void keyInTheSystemKeychainSurvivesALockedKeyring()
     {
-        if (QStandardPaths::findExecutable(u"gnome-keyring-daemon"_s).isEmpty()
-            || QStandardPaths::findExecutable(u"dbus-run-session"_s).isEmpty())
+        if (QStandardPaths::findExecutable(u"gnome-keyring-daemon"_s).isEmpty() ||
+            QStandardPaths::findExecutable(u"dbus-run-session"_s).isEmpty())
             QSKIP("needs dbus-run-session and gnome-keyring-daemon");
         const QString path = writeBackup(backup);
         const ToolRun imported = tool({u"import"_s, path}, Keyring::Unlocked);
@@ -97,9 +97,10 @@ private slots:
         const QByteArray sealed = readAll(dataFile());
         const ToolRun lockedExport = tool({u"export"_s}, Keyring::Locked);
         QCOMPARE(lockedExport.status, 1);
-        QVERIFY2(lockedExport.err.contains(u"保存データの暗号鍵がキーチェーンにありません。"_s), qPrintable(lockedExport.err));
-        const ToolRun lockedImport = tool({u"import"_s, writeBackup(R"({"notes":[],"todos":[],"clipboard":[]})")},
-                                          Keyring::Locked);
+        QVERIFY2(lockedExport.err.contains(u"保存データの暗号鍵がキーチェーンにありません。"_s),
+            qPrintable(lockedExport.err));
+        const ToolRun lockedImport =
+            tool({u"import"_s, writeBackup(R"({"notes":[],"todos":[],"clipboard":[]})")}, Keyring::Locked);
         QCOMPARE(lockedImport.status, 1);
         QCOMPARE(readAll(dataFile()), sealed);
         QVERIFY(!QDir(configFolder() + u"/keys"_s).exists());
@@ -115,8 +116,9 @@ private slots:
         const QStringList keys = QDir(configFolder() + u"/keys"_s).entryList(QDir::Files);
         QCOMPARE(keys.size(), 1);
         QCOMPARE(QFile::permissions(configFolder() + u"/keys/"_s + keys.first()),
-                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
-        QCOMPARE(QFileInfo(dataFile()).dir().entryList(QDir::Files | QDir::Hidden), QStringList{u"personal-data.bin"_s});
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+        QCOMPARE(
+            QFileInfo(dataFile()).dir().entryList(QDir::Files | QDir::Hidden), QStringList{u"personal-data.bin"_s});
         QCOMPARE(tool({u"export"_s}).out, canonical(backup));
     }
 
@@ -124,7 +126,9 @@ private slots:
     {
         const ToolRun run = tool({u"export"_s});
         QCOMPARE(run.status, 0);
-        QCOMPARE(run.out, QByteArray(R"({"clipboard":[],"notes":[],"todos":[]})" "\n"));
+        QCOMPARE(run.out,
+            QByteArray(R"({"clipboard":[],"notes":[],"todos":[]})"
+                       "\n"));
         QVERIFY(!QFile::exists(dataFile())); // exporting writes nothing
     }
 
@@ -133,7 +137,8 @@ private slots:
         QTest::addColumn<QByteArray>("newBackup");
         QTest::addColumn<bool>("damageStoredFile");
         QTest::addColumn<QString>("message");
-        QTest::newRow("backup missing a list") << QByteArray(R"({"notes":[],"todos":[]})") << false << u"not a valid backup"_s;
+        QTest::newRow("backup missing a list")
+            << QByteArray(R"({"notes":[],"todos":[]})") << false << u"not a valid backup"_s;
         QTest::newRow("backup not JSON") << QByteArray("notes: []") << false << u"not a valid backup"_s;
         QTest::newRow("stored file damaged") << backup << true << u"保存データを復号できません。"_s;
     }

@@ -15,8 +15,8 @@ const QUuid clipId = QUuid::fromString(u"ffffffff-eeee-dddd-cccc-bbbbbbbbbbbb");
 
 // A document with one record of each kind, each field valid; cases replace one piece.
 QByteArray document(const QByteArray &note = R"({"id":"6f1c2d3e-4a5b-4c6d-8e7f-0123456789ab","text":"n","updated":1})",
-                    const QByteArray &todo = R"({"id":"00000000-0000-0000-0000-00000000000A","text":"t","done":false,"created":2})",
-                    const QByteArray &clip = R"({"id":"FFFFFFFF-EEEE-DDDD-CCCC-BBBBBBBBBBBB","text":"c","date":3})")
+    const QByteArray &todo = R"({"id":"00000000-0000-0000-0000-00000000000A","text":"t","done":false,"created":2})",
+    const QByteArray &clip = R"({"id":"FFFFFFFF-EEEE-DDDD-CCCC-BBBBBBBBBBBB","text":"c","date":3})")
 {
     return R"({"notes":[)" + note + R"(],"todos":[)" + todo + R"(],"clipboard":[)" + clip + "]}";
 }
@@ -42,10 +42,12 @@ private slots:
         data.todos.append(Todo(todoId, u"t"_s, true, DateTime{-0.25}));
         data.clipboard.append(ClipboardEntry(clipId, u"c"_s, DateTime{787000000.123456}));
         // The text holds a quote and a line break, which come out escaped.
-        const QByteArray expected =
-            "{\"clipboard\":[{\"date\":787000000.123456,\"id\":\"FFFFFFFF-EEEE-DDDD-CCCC-BBBBBBBBBBBB\",\"text\":\"c\"}],"
-            "\"notes\":[{\"id\":\"6F1C2D3E-4A5B-4C6D-8E7F-0123456789AB\",\"text\":\"say \\\"hi\\\"\\n日本\",\"updated\":1.5}],"
-            "\"todos\":[{\"created\":-0.25,\"done\":true,\"id\":\"00000000-0000-0000-0000-00000000000A\",\"text\":\"t\"}]}";
+        const QByteArray expected = "{\"clipboard\":[{\"date\":787000000.123456,\"id\":\"FFFFFFFF-EEEE-DDDD-CCCC-"
+                                    "BBBBBBBBBBBB\",\"text\":\"c\"}],"
+                                    "\"notes\":[{\"id\":\"6F1C2D3E-4A5B-4C6D-8E7F-0123456789AB\",\"text\":\"say "
+                                    "\\\"hi\\\"\\n日本\",\"updated\":1.5}],"
+                                    "\"todos\":[{\"created\":-0.25,\"done\":true,\"id\":\"00000000-0000-0000-0000-"
+                                    "00000000000A\",\"text\":\"t\"}]}";
         QCOMPARE(*encodeStoredData(data), expected);
     }
 
@@ -74,8 +76,7 @@ private slots:
     void referenceInstantIsStartOf2001Utc()
     {
         QCOMPARE(DateTime{0}.toQDateTime(), QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC));
-        QCOMPARE(DateTime::fromQDateTime(QDateTime(QDate(2001, 1, 1), QTime(0, 0, 1, 500), Qt::UTC)),
-                 DateTime{1.5});
+        QCOMPARE(DateTime::fromQDateTime(QDateTime(QDate(2001, 1, 1), QTime(0, 0, 1, 500), Qt::UTC)), DateTime{1.5});
     }
 
     void textRoundTripsExactly_data()
@@ -116,8 +117,9 @@ private slots:
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QUuid>("noteIdAfter");
         QTest::newRow("lower-case id") << document() << noteId;
-        QTest::newRow("upper-case id")
-            << document(R"({"id":"6F1C2D3E-4A5B-4C6D-8E7F-0123456789AB","text":"n","updated":1})") << noteId;
+        QTest::newRow("upper-case id") << document(
+                                              R"({"id":"6F1C2D3E-4A5B-4C6D-8E7F-0123456789AB","text":"n","updated":1})")
+                                       << noteId;
         QTest::newRow("keys in another order, spaces between tokens")
             << QByteArray(" {\n \"clipboard\" : [ ] ,\t\"todos\":[],\"notes\":[{\"updated\":1.0e0,\"text\":\"n\","
                           "\"id\":\"6f1c2d3e-4a5b-4c6d-8e7f-0123456789ab\"}]}\r\n")
@@ -149,31 +151,44 @@ private slots:
         QTest::newRow("list is an object") << QByteArray(R"({"notes":{},"todos":[],"clipboard":[]})");
         QTest::newRow("element not an object") << document("[]");
         QTest::newRow("note without text") << document(R"({"id":"6f1c2d3e-4a5b-4c6d-8e7f-0123456789ab","updated":1})");
-        QTest::newRow("text is null") << document(R"({"id":"6f1c2d3e-4a5b-4c6d-8e7f-0123456789ab","text":null,"updated":1})");
-        QTest::newRow("text is a number") << document(R"({"id":"6f1c2d3e-4a5b-4c6d-8e7f-0123456789ab","text":5,"updated":1})");
-        QTest::newRow("date as a string") << document(R"({"id":"6f1c2d3e-4a5b-4c6d-8e7f-0123456789ab","text":"n","updated":"1"})");
+        QTest::newRow("text is null") << document(
+            R"({"id":"6f1c2d3e-4a5b-4c6d-8e7f-0123456789ab","text":null,"updated":1})");
+        QTest::newRow("text is a number")
+            << document(R"({"id":"6f1c2d3e-4a5b-4c6d-8e7f-0123456789ab","text":5,"updated":1})");
+        QTest::newRow("date as a string")
+            << document(R"({"id":"6f1c2d3e-4a5b-4c6d-8e7f-0123456789ab","text":"n","updated":"1"})");
         QTest::newRow("date as ISO text")
             << document(R"({"id":"6f1c2d3e-4a5b-4c6d-8e7f-0123456789ab","text":"n","updated":"2001-01-01T00:00:00Z"})");
         QTest::newRow("done as a number")
             << document({}, R"({"id":"00000000-0000-0000-0000-00000000000A","text":"t","done":0,"created":2})");
-        QTest::newRow("done missing") << document({}, R"({"id":"00000000-0000-0000-0000-00000000000A","text":"t","created":2})");
+        QTest::newRow("done missing") << document(
+            {}, R"({"id":"00000000-0000-0000-0000-00000000000A","text":"t","created":2})");
         QTest::newRow("clipboard entry without date")
             << document({}, {}, R"({"id":"FFFFFFFF-EEEE-DDDD-CCCC-BBBBBBBBBBBB","text":"c"})");
-        QTest::newRow("id in braces") << document(R"({"id":"{6f1c2d3e-4a5b-4c6d-8e7f-0123456789ab}","text":"n","updated":1})");
-        QTest::newRow("id without dashes") << document(R"({"id":"6f1c2d3e4a5b4c6d8e7f0123456789ab","text":"n","updated":1})");
-        QTest::newRow("id one digit short") << document(R"({"id":"6f1c2d3e-4a5b-4c6d-8e7f-0123456789a","text":"n","updated":1})");
-        QTest::newRow("id with a non-hex letter") << document(R"({"id":"6f1c2d3e-4a5b-4c6d-8e7f-0123456789ag","text":"n","updated":1})");
+        QTest::newRow("id in braces") << document(
+            R"({"id":"{6f1c2d3e-4a5b-4c6d-8e7f-0123456789ab}","text":"n","updated":1})");
+        QTest::newRow("id without dashes")
+            << document(R"({"id":"6f1c2d3e4a5b4c6d8e7f0123456789ab","text":"n","updated":1})");
+        QTest::newRow("id one digit short")
+            << document(R"({"id":"6f1c2d3e-4a5b-4c6d-8e7f-0123456789a","text":"n","updated":1})");
+        QTest::newRow("id with a non-hex letter")
+            << document(R"({"id":"6f1c2d3e-4a5b-4c6d-8e7f-0123456789ag","text":"n","updated":1})");
         QTest::newRow("id is a number") << document(R"({"id":7,"text":"n","updated":1})");
         QTest::newRow("top level is an array") << QByteArray("[]");
         QTest::newRow("empty text") << QByteArray();
         QTest::newRow("trailing comma") << QByteArray(R"({"notes":[],"todos":[],"clipboard":[],})");
         QTest::newRow("text after the document") << QByteArray(R"({"notes":[],"todos":[],"clipboard":[]} x)");
-        QTest::newRow("raw tab inside a string") << document("{\"id\":\"6f1c2d3e-4a5b-4c6d-8e7f-0123456789ab\",\"text\":\"a\tb\",\"updated\":1}");
-        QTest::newRow("number without leading digit") << document(R"({"id":"6f1c2d3e-4a5b-4c6d-8e7f-0123456789ab","text":"n","updated":.5})");
-        QTest::newRow("number ending in a point") << document(R"({"id":"6f1c2d3e-4a5b-4c6d-8e7f-0123456789ab","text":"n","updated":1.})");
-        QTest::newRow("number out of range") << document(R"({"id":"6f1c2d3e-4a5b-4c6d-8e7f-0123456789ab","text":"n","updated":1e999})");
+        QTest::newRow("raw tab inside a string")
+            << document("{\"id\":\"6f1c2d3e-4a5b-4c6d-8e7f-0123456789ab\",\"text\":\"a\tb\",\"updated\":1}");
+        QTest::newRow("number without leading digit")
+            << document(R"({"id":"6f1c2d3e-4a5b-4c6d-8e7f-0123456789ab","text":"n","updated":.5})");
+        QTest::newRow("number ending in a point")
+            << document(R"({"id":"6f1c2d3e-4a5b-4c6d-8e7f-0123456789ab","text":"n","updated":1.})");
+        QTest::newRow("number out of range")
+            << document(R"({"id":"6f1c2d3e-4a5b-4c6d-8e7f-0123456789ab","text":"n","updated":1e999})");
         QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF") + document();
-        QTest::newRow("invalid UTF-8") << document("{\"id\":\"6f1c2d3e-4a5b-4c6d-8e7f-0123456789ab\",\"text\":\"\xff\",\"updated\":1}");
+        QTest::newRow("invalid UTF-8") << document(
+            "{\"id\":\"6f1c2d3e-4a5b-4c6d-8e7f-0123456789ab\",\"text\":\"\xff\",\"updated\":1}");
         QTest::newRow("UTF-8 sequence cut by an escape")
             << document("{\"id\":\"6f1c2d3e-4a5b-4c6d-8e7f-0123456789ab\",\"text\":\"\xe6\x97\\n\",\"updated\":1}");
         QTest::newRow("number too small for a double")
@@ -190,7 +205,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<bool>("wellFormed");
-        QTest::newRow("scalars in an array") << QByteArray(R"([true,false,null,-0,0.5E-3,1e+5,"\u00e9\/\b\f\n\r\t"])") << true;
+        QTest::newRow("scalars in an array")
+            << QByteArray(R"([true,false,null,-0,0.5E-3,1e+5,"\u00e9\/\b\f\n\r\t"])") << true;
         QTest::newRow("nested") << QByteArray(R"({"a":[{"b":[[]]},{}]})") << true;
         QTest::newRow("lone minus") << QByteArray("[-]") << false;
         QTest::newRow("leading zero") << QByteArray("[01]") << false;
@@ -243,8 +259,8 @@ private slots:
     {
         const Shortcut shortcut{u"copy-1"_s, u"Editor"_s, u"mac"_s, u"編集"_s, u"コピー"_s, u"⌘C"_s, u"copy"_s, u""_s};
         const QJsonObject json = shortcut.toJson();
-        QCOMPARE(json.keys(), QStringList({u"action"_s, u"app"_s, u"category"_s, u"id"_s, u"keys"_s,
-                                           u"keywords"_s, u"os"_s, u"tip"_s}));
+        QCOMPARE(json.keys(),
+            QStringList({u"action"_s, u"app"_s, u"category"_s, u"id"_s, u"keys"_s, u"keywords"_s, u"os"_s, u"tip"_s}));
         QCOMPARE(Shortcut::fromJson(json), shortcut);
         for (const QString &key : json.keys()) {
             QJsonObject missing = json;

@@ -45,10 +45,10 @@ std::optional<QByteArray> decryptIndependently(const QByteArray &key, const QByt
     int n = 0;
     int m = 0;
     const bool ok = EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr,
-                                       reinterpret_cast<const unsigned char *>(key.constData()), in) == 1
-        && EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char *>(plain.data()), &n, in + 12, length) == 1
-        && EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, 16, tag.data()) == 1
-        && EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char *>(plain.data()) + n, &m) == 1;
+                        reinterpret_cast<const unsigned char *>(key.constData()), in) == 1 &&
+        EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char *>(plain.data()), &n, in + 12, length) == 1 &&
+        EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, 16, tag.data()) == 1 &&
+        EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char *>(plain.data()) + n, &m) == 1;
     EVP_CIPHER_CTX_free(ctx);
     return ok ? std::optional(plain) : std::nullopt;
 }
@@ -56,16 +56,18 @@ std::optional<QByteArray> decryptIndependently(const QByteArray &key, const QByt
 StoredData sample()
 {
     StoredData data;
-    data.notes.append(Note(QUuid::fromString(u"6f1c2d3e-4a5b-4c6d-8e7f-0123456789ab"), u"買い物: 牛乳"_s, DateTime{7.25}));
-    data.todos.append(Todo(QUuid::fromString(u"00000000-0000-0000-0000-00000000000a"), u"old item"_s, true, DateTime{-1}));
-    data.clipboard.append(ClipboardEntry(QUuid::fromString(u"ffffffff-eeee-dddd-cccc-bbbbbbbbbbbb"), u"copied"_s,
-                                         DateTime{787000000.5}));
+    data.notes.append(
+        Note(QUuid::fromString(u"6f1c2d3e-4a5b-4c6d-8e7f-0123456789ab"), u"買い物: 牛乳"_s, DateTime{7.25}));
+    data.todos.append(
+        Todo(QUuid::fromString(u"00000000-0000-0000-0000-00000000000a"), u"old item"_s, true, DateTime{-1}));
+    data.clipboard.append(
+        ClipboardEntry(QUuid::fromString(u"ffffffff-eeee-dddd-cccc-bbbbbbbbbbbb"), u"copied"_s, DateTime{787000000.5}));
     return data;
 }
 
 mode_t modeOf(const QString &path)
 {
-    struct stat info{};
+    struct stat info { };
     ::stat(QFile::encodeName(path).constData(), &info);
     return info.st_mode & 0777;
 }
@@ -76,8 +78,7 @@ struct Run {
     SecureStore *store;
     std::unique_ptr<QSignalSpy> spy;
 
-    Run(std::unique_ptr<Keychain> keychain, const QString &file)
-        : store(new SecureStore(std::move(keychain), file))
+    Run(std::unique_ptr<Keychain> keychain, const QString &file) : store(new SecureStore(std::move(keychain), file))
     {
         spy = std::make_unique<QSignalSpy>(store, &SecureStore::failed);
     }
@@ -97,7 +98,7 @@ struct Run {
 // Shares its items with another keychain, as two runs share the user's keychain.
 class SharedKeychain : public Keychain {
 public:
-    explicit SharedKeychain(DummyKeychain &real) : m_real(real) {}
+    explicit SharedKeychain(DummyKeychain &real) : m_real(real) { }
     Result read(const QString &s, const QString &a) override { return m_real.read(s, a); }
     Result add(const QString &s, const QString &a, const QByteArray &k) override { return m_real.add(s, a, k); }
 
@@ -133,10 +134,7 @@ private slots:
         m_keychain = DummyKeychain();
     }
 
-    void cleanup()
-    {
-        QDir(m_dir.path() + u"/sub"_s).removeRecursively();
-    }
+    void cleanup() { QDir(m_dir.path() + u"/sub"_s).removeRecursively(); }
 
     void firstSaveMakesTheKeyAndTheFile()
     {
@@ -180,9 +178,18 @@ private slots:
     {
         QTest::addColumn<std::function<QByteArray(QByteArray)>>("damage");
         using Damage = std::function<QByteArray(QByteArray)>;
-        QTest::newRow("nonce byte changed") << Damage([](QByteArray f) { f[3] = char(f[3] ^ 1); return f; });
-        QTest::newRow("ciphertext byte changed") << Damage([](QByteArray f) { f[20] = char(f[20] ^ 0x80); return f; });
-        QTest::newRow("tag byte changed") << Damage([](QByteArray f) { f[f.size() - 1] = char(f.back() ^ 1); return f; });
+        QTest::newRow("nonce byte changed") << Damage([](QByteArray f) {
+            f[3] = char(f[3] ^ 1);
+            return f;
+        });
+        QTest::newRow("ciphertext byte changed") << Damage([](QByteArray f) {
+            f[20] = char(f[20] ^ 0x80);
+            return f;
+        });
+        QTest::newRow("tag byte changed") << Damage([](QByteArray f) {
+            f[f.size() - 1] = char(f.back() ^ 1);
+            return f;
+        });
         QTest::newRow("27 bytes") << Damage([](QByteArray f) { return f.left(27); });
         QTest::newRow("empty file") << Damage([](QByteArray) { return QByteArray(); });
         QTest::newRow("one byte appended") << Damage([](QByteArray f) { return f + 'x'; });
@@ -344,7 +351,7 @@ private slots:
         const QStringList messages = blocked.delivered();
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages.first().startsWith(saveFailedPrefix) && messages.first().size() > saveFailedPrefix.size(),
-                 qPrintable(messages.first()));
+            qPrintable(messages.first()));
         const int readsBefore = m_keychain.reads;
         blocked.store->save(sample());
         QCOMPARE(m_keychain.reads, readsBefore); // locked: not even the key is fetched
@@ -404,8 +411,9 @@ private slots:
         m_keychain.items.clear();
         Run later = run();
         QStringList seenDuringAction;
-        connect(later.store, &SecureStore::failed, later.store,
-                [&](const QString &message) { seenDuringAction.append(message); }, Qt::DirectConnection);
+        connect(
+            later.store, &SecureStore::failed, later.store,
+            [&](const QString &message) { seenDuringAction.append(message); }, Qt::DirectConnection);
         later.store->load();
         // The message is readable at once, but observers hear of it only from the event loop.
         QCOMPARE(later.store->errorMessage(), keyMissing);

@@ -40,9 +40,8 @@ void polyShadedPlainAnswer(benchmark::State &state)
     const RGB base(200, 180, 160);
     const RGB dark = base.mul(0.9);
     for (auto _ : state) {
-        canvas.poly(wall, base, [&](std::int64_t x, std::int64_t y) {
-            return PixelCanvas::dither[y & 3][x & 3] < 8 ? dark : base;
-        });
+        canvas.poly(wall, base,
+            [&](std::int64_t x, std::int64_t y) { return PixelCanvas::dither[y & 3][x & 3] < 8 ? dark : base; });
         benchmark::DoNotOptimize(canvas.data().data());
     }
 }

@@ -11,20 +11,19 @@ inline bool sameRGB(RGB a, RGB b)
 }
 
 namespace QTest {
-template <>
-inline char *toString(const RGB &c)
+template <> inline char *toString(const RGB &c)
 {
     return qstrdup(QByteArray::number(c.r) + ", " + QByteArray::number(c.g) + ", " + QByteArray::number(c.b));
 }
 } // namespace QTest
 
-#define COMPARE_RGB(actual, expected)                                                          \
-    do {                                                                                           \
-        const RGB a_ = (actual);                                                                   \
-        const RGB e_ = (expected);                                                                 \
-        if (!sameRGB(a_, e_))                                                                      \
-            QFAIL(qPrintable(QStringLiteral("%1 is (%2), expected (%3)")                           \
-                                 .arg(#actual, QTest::toString(a_), QTest::toString(e_))));        \
+#define COMPARE_RGB(actual, expected)                                                                                  \
+    do {                                                                                                               \
+        const RGB a_ = (actual);                                                                                       \
+        const RGB e_ = (expected);                                                                                     \
+        if (!sameRGB(a_, e_))                                                                                          \
+            QFAIL(qPrintable(                                                                                          \
+                QStringLiteral("%1 is (%2), expected (%3)").arg(#actual, QTest::toString(a_), QTest::toString(e_))));  \
     } while (false)
 
 Q_DECLARE_METATYPE(RGB)

@@ -99,12 +99,11 @@ private slots:
         QTest::addColumn<std::set<Pixel>>("expected");
         QTest::newRow("square") << QList<CanvasPoint>{{0, 0}, {4, 0}, {4, 4}, {0, 4}} << block(0, 0, 3, 3);
         QTest::newRow("two points") << QList<CanvasPoint>{{0, 0}, {4, 4}} << std::set<Pixel>{};
-        QTest::newRow("sub-pixel sliver") << QList<CanvasPoint>{{1.2, 0}, {1.4, 0}, {1.4, 3}, {1.2, 3}}
-                                          << std::set<Pixel>{};
+        QTest::newRow("sub-pixel sliver")
+            << QList<CanvasPoint>{{1.2, 0}, {1.4, 0}, {1.4, 3}, {1.2, 3}} << std::set<Pixel>{};
         // A concave U: the row is filled between its outermost crossings, the notch too.
         QTest::newRow("outermost crossings only")
-            << QList<CanvasPoint>{{0, 0}, {1, 0}, {1, 2}, {3, 2}, {3, 0}, {4, 0}, {4, 3}, {0, 3}}
-            << block(0, 0, 3, 2);
+            << QList<CanvasPoint>{{0, 0}, {1, 0}, {1, 2}, {3, 2}, {3, 0}, {4, 0}, {4, 3}, {0, 3}} << block(0, 0, 3, 2);
         QTest::newRow("clipped") << QList<CanvasPoint>{{-3, -3}, {2, -3}, {2, 2}, {-3, 2}} << block(0, 0, 1, 1);
     }
     void fillsPolygons()

@@ -39,10 +39,9 @@ private slots:
         QTest::newRow("half truncates") << RGB(0, 0, 0) << RGB(255, 255, 255) << 0.5 << RGB(127, 127, 127);
         QTest::newRow("t above 1") << RGB(0, 0, 0) << RGB(255, 255, 255) << 2.0 << RGB(255, 255, 255);
         QTest::newRow("t below 0") << RGB(10, 20, 30) << RGB(255, 255, 255) << -1.0 << RGB(10, 20, 30);
-        QTest::newRow("NaN") << RGB(10, 20, 30) << RGB(255, 255, 255)
-                             << std::numeric_limits<double>::quiet_NaN() << RGB(10, 20, 30);
-        QTest::newRow("downwards truncates towards zero") << RGB(255, 100, 3) << RGB(0, 0, 0) << 0.3
-                                                          << RGB(178, 70, 2);
+        QTest::newRow("NaN") << RGB(10, 20, 30) << RGB(255, 255, 255) << std::numeric_limits<double>::quiet_NaN()
+                             << RGB(10, 20, 30);
+        QTest::newRow("downwards truncates towards zero") << RGB(255, 100, 3) << RGB(0, 0, 0) << 0.3 << RGB(178, 70, 2);
     }
     void mixes()
     {

@@ -11,10 +11,14 @@ namespace {
 const PixelSprite *spriteNamed(const QString &name)
 {
     static const std::map<QString, const PixelSprite *> sprites = {
-        {"stand", &RuvoveSprites::stand()},   {"standBlink", &RuvoveSprites::standBlink()},
-        {"sit", &RuvoveSprites::sit()},       {"sleep", &RuvoveSprites::sleep()},
-        {"standA", &RuvoveSprites::standA()}, {"standBlinkA", &RuvoveSprites::standBlinkA()},
-        {"sitA", &RuvoveSprites::sitA()},     {"sleepA", &RuvoveSprites::sleepA()},
+        {"stand", &RuvoveSprites::stand()},
+        {"standBlink", &RuvoveSprites::standBlink()},
+        {"sit", &RuvoveSprites::sit()},
+        {"sleep", &RuvoveSprites::sleep()},
+        {"standA", &RuvoveSprites::standA()},
+        {"standBlinkA", &RuvoveSprites::standBlinkA()},
+        {"sitA", &RuvoveSprites::sitA()},
+        {"sleepA", &RuvoveSprites::sleepA()},
     };
     return sprites.at(name);
 }
@@ -83,7 +87,7 @@ private slots:
             // The sleeping heads are cut off below, so their last row is left open.
             if (!(isSleep && r == height - 1))
                 QVERIFY2(row[row.find_last_not_of('.')] == 'a',
-                         qPrintable(QStringLiteral("row %1 ends without outline").arg(r + 1)));
+                    qPrintable(QStringLiteral("row %1 ends without outline").arg(r + 1)));
         }
         QVERIFY(anyPainted);
         if (openTwin.isEmpty())
@@ -103,7 +107,10 @@ private slots:
 
     void closedEyesAreSkinAndLid()
     {
-        const struct { const PixelSprite &open, &closed; int from, to; } pairs[] = {
+        const struct {
+            const PixelSprite &open, &closed;
+            int from, to;
+        } pairs[] = {
             {RuvoveSprites::stand(), RuvoveSprites::standBlink(), 37, 42},
             {RuvoveSprites::standA(), RuvoveSprites::standBlinkA(), 18, 21},
         };

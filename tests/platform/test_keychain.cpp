@@ -11,7 +11,7 @@ using Outcome = Keychain::Outcome;
 namespace {
 mode_t modeOf(const QString &path)
 {
-    struct stat info{};
+    struct stat info { };
     ::stat(QFile::encodeName(path).constData(), &info);
     return info.st_mode & 0777;
 }
@@ -99,7 +99,8 @@ private slots:
         QTest::newRow("fresh, keychain there") << none << false << true << KeychainBackend::System;
         QTest::newRow("fresh, no keychain") << none << false << false << KeychainBackend::KeyFile;
         QTest::newRow("key made in the keychain, keychain gone") << system << false << false << KeychainBackend::System;
-        QTest::newRow("key made in the keychain, a key file appeared") << system << true << false << KeychainBackend::System;
+        QTest::newRow("key made in the keychain, a key file appeared")
+            << system << true << false << KeychainBackend::System;
         QTest::newRow("key made in a file, keychain appeared") << keyFile << false << true << KeychainBackend::KeyFile;
         QTest::newRow("unrecorded key file, keychain appeared") << none << true << true << KeychainBackend::KeyFile;
     }

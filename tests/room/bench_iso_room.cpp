@@ -29,9 +29,12 @@ double fastest(const std::vector<double> &v)
 const IsoPalette &palette(int index)
 {
     switch (index) {
-    case 1: return IsoPalette::evening();
-    case 2: return IsoPalette::night();
-    default: return IsoPalette::day();
+    case 1:
+        return IsoPalette::evening();
+    case 2:
+        return IsoPalette::night();
+    default:
+        return IsoPalette::day();
     }
 }
 
@@ -57,7 +60,11 @@ void render(benchmark::State &state)
     for (const auto &[step, seconds] : stepSeconds)
         state.counters[step] = benchmark::Counter(seconds * 1000.0, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(render)->ArgsProduct({{0, 1, 2}, {1, 2}})->ArgNames({"palette", "density"})->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(render)
+    ->ArgsProduct({{0, 1, 2}, {1, 2}})
+    ->ArgNames({"palette", "density"})
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", fastest);
 
 // The same without timing the steps, for the plain cost of a rendering.
 void renderPlain(benchmark::State &state)
@@ -70,6 +77,10 @@ void renderPlain(benchmark::State &state)
         benchmark::DoNotOptimize(canvas.data().data());
     }
 }
-BENCHMARK(renderPlain)->ArgsProduct({{0, 1, 2}, {1, 2}})->ArgNames({"palette", "density"})->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(renderPlain)
+    ->ArgsProduct({{0, 1, 2}, {1, 2}})
+    ->ArgNames({"palette", "density"})
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", fastest);
 
 } // namespace

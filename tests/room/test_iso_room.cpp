@@ -80,7 +80,7 @@ private slots:
         const std::int64_t right = canvas.width() - 1, bottom = canvas.height() - 1;
         for (const Pixel &corner : {Pixel{0, 0}, Pixel{right, 0}, Pixel{0, bottom}, Pixel{right, bottom}})
             QVERIFY2(!canvas.get(corner.first, corner.second),
-                     qPrintable(QString("corner %1, %2 is painted").arg(corner.first).arg(corner.second)));
+                qPrintable(QString("corner %1, %2 is painted").arg(corner.first).arg(corner.second)));
     }
 
     // All four places are published whatever the pose, as the floor points of the tiles.
@@ -139,8 +139,8 @@ private slots:
         struct Glyph {
             std::int64_t left, top, size;
         };
-        const Glyph all[] = {{x + 24 * d, y - 66 * d, 8 * d}, {x + 37 * d, y - 87 * d, 12 * d},
-                             {x + 55 * d, y - 114 * d, 16 * d}};
+        const Glyph all[] = {
+            {x + 24 * d, y - 66 * d, 8 * d}, {x + 37 * d, y - 87 * d, 12 * d}, {x + 55 * d, y - 114 * d, 16 * d}};
         std::size_t inGlyphs = 0;
         for (int g = 0; g < 3; ++g) {
             // Bars `size` wide and 2 × den thick; the diagonal, 2 × den wide and widening
@@ -208,7 +208,7 @@ private slots:
             ++run;
             runLength = 1;
             QVERIFY2(isColour(canvas, x, row, cycle[run % 4]),
-                     qPrintable(QString("column %1 breaks the pleat order").arg(x - left)));
+                qPrintable(QString("column %1 breaks the pleat order").arg(x - left)));
         }
         QVERIFY(run >= 4);
     }
@@ -230,9 +230,8 @@ private slots:
         QFETCH(int, density);
         QFETCH(int, shelf);
         QFETCH(QList<int>, colours);
-        const RGB books[] = {RGB(0x7d, 0x6b, 0xc4), RGB(0xd9, 0x7b, 0x8c), RGB(0x68, 0xb3, 0xa0),
-                             RGB(0xe0, 0xb4, 0x5c), RGB(0x5d, 0x8f, 0xd1), RGB(0xc4, 0xc4, 0xc4),
-                             RGB(0xb8, 0x65, 0x7a), RGB(0x88, 0xb0, 0x6a)};
+        const RGB books[] = {RGB(0x7d, 0x6b, 0xc4), RGB(0xd9, 0x7b, 0x8c), RGB(0x68, 0xb3, 0xa0), RGB(0xe0, 0xb4, 0x5c),
+            RGB(0x5d, 0x8f, 0xd1), RGB(0xc4, 0xc4, 0xc4), RGB(0xb8, 0x65, 0x7a), RGB(0x88, 0xb0, 0x6a)};
         IsoRoom room(density, unlitPalette(), std::nullopt);
         const PixelCanvas canvas = room.render();
 
@@ -330,7 +329,8 @@ private slots:
         // Along the walls the contact strips cover the upper half of the tiles; elsewhere the
         // joint starts right below the corner.
         const bool byTheWall = tileX == 0 || tileY == 0;
-        const auto from = byTheWall ? static_cast<std::int64_t>(proj.point(tileX + 0.5, tileY + 0.5).y) + 1 : corner + 1;
+        const auto from =
+            byTheWall ? static_cast<std::int64_t>(proj.point(tileX + 0.5, tileY + 0.5).y) + 1 : corner + 1;
         const auto to = static_cast<std::int64_t>(proj.point(tileX + 1, tileY + 1).y) - 1;
         for (std::int64_t y = from; y <= to; ++y)
             QVERIFY2(isColour(canvas, x, y, joint), qPrintable(QString("row %1 below the corner").arg(y - corner)));

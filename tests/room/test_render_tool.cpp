@@ -22,7 +22,7 @@ Run runTool(const QStringList &args)
     if (!process.waitForFinished(60000))
         return {-1, {}, "did not finish"};
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
-            process.readAllStandardError()};
+        process.readAllStandardError()};
 }
 
 } // namespace
@@ -69,7 +69,8 @@ private slots:
         QTest::addColumn<int>("density");
         QTest::addColumn<int>("scale");
         QTest::newRow("night bed blinking, enlarged")
-            << QStringList{"--palette", "night", "--pose", "bed", "--blink", "--density", "1", "--scale", "2"} << 1 << 2;
+            << QStringList{"--palette", "night", "--pose", "bed", "--blink", "--density", "1", "--scale", "2"} << 1
+            << 2;
         QTest::newRow("density 0 counts as 1") << QStringList{"--density", "0", "--pose", "none"} << 1 << 1;
         QTest::newRow("density 2") << QStringList{"--palette", "evening", "--density", "2", "--pose", "sofa"} << 2 << 1;
     }

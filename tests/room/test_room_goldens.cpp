@@ -26,9 +26,9 @@ private slots:
         QFETCH(QString, fileName);
         const std::optional<GoldenName> name = GoldenName::parse(fileName);
         QVERIFY2(name, "the file name does not say which room it shows");
-        const IsoPalette &palette = name->palette == "night"     ? IsoPalette::night()
-                                    : name->palette == "evening" ? IsoPalette::evening()
-                                                                 : IsoPalette::day();
+        const IsoPalette &palette = name->palette == "night" ? IsoPalette::night()
+            : name->palette == "evening"                     ? IsoPalette::evening()
+                                                             : IsoPalette::day();
         IsoRoom room(name->density, palette, name->pose, name->blink);
         const PixelCanvas canvas = room.render();
 

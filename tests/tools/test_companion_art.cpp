@@ -43,8 +43,8 @@ private slots:
         QCOMPARE(error.error, QJsonParseError::NoError);
         QVERIFY(doc.isObject());
         const QJsonObject motions = doc.object();
-        for (const char *name : {"default", "idle-cheerful", "idle-standard", "idle-sleepy", "snack", "morning",
-                                 "day", "lunch", "evening", "night"}) {
+        for (const char *name : {"default", "idle-cheerful", "idle-standard", "idle-sleepy", "snack", "morning", "day",
+                 "lunch", "evening", "night"}) {
             const QJsonArray frames = motions.value(name).toObject().value("frames").toArray();
             QVERIFY2(!frames.isEmpty(), name);
             for (const QJsonValue &frame : frames) {

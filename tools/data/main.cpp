@@ -35,8 +35,8 @@ int exportData(SecureStore &store)
         return 1;
     }
     const QByteArray json = encodeStoredData(data).value_or(QByteArray()) + '\n';
-    return std::fwrite(json.constData(), 1, size_t(json.size()), stdout) == size_t(json.size())
-            && std::fflush(stdout) == 0
+    return std::fwrite(json.constData(), 1, size_t(json.size()), stdout) == size_t(json.size()) &&
+            std::fflush(stdout) == 0
         ? 0
         : 1;
 }

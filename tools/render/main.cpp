@@ -138,8 +138,7 @@ int main(int argc, char **argv)
     }
     QSaveFile file(QString::fromLocal8Bit(options.out.c_str()));
     if (!file.open(QIODevice::WriteOnly) || file.write(*png) != png->size() || !file.commit()) {
-        std::fprintf(stderr, "zaz-render: cannot write %s: %s\n", options.out.c_str(),
-                     qPrintable(file.errorString()));
+        std::fprintf(stderr, "zaz-render: cannot write %s: %s\n", options.out.c_str(), qPrintable(file.errorString()));
         return 1;
     }
     std::fputs(QJsonDocument(spotsJson(room.spots())).toJson(QJsonDocument::Indented).constData(), stdout);

@@ -22,13 +22,15 @@ Keychain::Result failure(int error)
 bool writeSecret(int fd, const QByteArray &secret)
 {
     QFile out;
-    return out.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)
-        && out.write(secret) == secret.size() && out.flush() && ::fsync(fd) == 0;
+    return out.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle) && out.write(secret) == secret.size() &&
+        out.flush() && ::fsync(fd) == 0;
 }
 
 } // namespace
 
-KeyFileKeychain::KeyFileKeychain(QString folder) : m_folder(std::move(folder)) {}
+KeyFileKeychain::KeyFileKeychain(QString folder) : m_folder(std::move(folder))
+{
+}
 
 bool KeyFileKeychain::holdsItems(const QString &folder)
 {
@@ -38,9 +40,8 @@ bool KeyFileKeychain::holdsItems(const QString &folder)
 QByteArray KeyFileKeychain::itemPath(const QString &service, const QString &account) const
 {
     // Service and account are encoded so that no text in them can reach outside the folder.
-    const QByteArray name = (service + u'\n' + account)
-                                .toUtf8()
-                                .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    const QByteArray name =
+        (service + u'\n' + account).toUtf8().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
     return QFile::encodeName(m_folder) + '/' + name + ".key";
 }
 

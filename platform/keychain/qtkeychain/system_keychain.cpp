@@ -54,9 +54,12 @@ Keychain::Result SystemKeychain::read(const QString &service, const QString &acc
     job->setKey(account);
     const JobOutcome outcome = run(job);
     switch (outcome.error) {
-    case QKeychain::NoError: return {Outcome::Ok, 0, outcome.data};
-    case QKeychain::EntryNotFound: return {Outcome::NotFound, outcome.error, {}};
-    default: return {Outcome::Failed, outcome.error, {}};
+    case QKeychain::NoError:
+        return {Outcome::Ok, 0, outcome.data};
+    case QKeychain::EntryNotFound:
+        return {Outcome::NotFound, outcome.error, {}};
+    default:
+        return {Outcome::Failed, outcome.error, {}};
     }
 }
 
@@ -80,7 +83,7 @@ bool SystemKeychain::serviceReachable()
     if (!bus.isConnected() || !bus.interface())
         return false;
     const QStringList providers{QStringLiteral("org.freedesktop.secrets"), QStringLiteral("org.kde.kwalletd6"),
-                                QStringLiteral("org.kde.kwalletd5")};
+        QStringLiteral("org.kde.kwalletd5")};
     const QStringList activatable = bus.interface()->activatableServiceNames().value();
     for (const QString &name : providers) {
         if (bus.interface()->isServiceRegistered(name).value() || activatable.contains(name))
