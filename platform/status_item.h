@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class QMenu;
+
+namespace zaz {
+
+// The program's item in the desktop's panel (the menu bar on macOS): a small picture, an
+// optional short text beside it, a tooltip, and a menu that opens when it is clicked.
+// Back-ends live in status_item/; createStatusItem() picks one.
+class StatusItem {
+public:
+    virtual ~StatusItem() = default;
+
+    // The picture, as the same image at several sizes (18 and 36 px); the panel picks one.
+    virtual void setIcon(const QList<QImage> &sizes) = 0;
+    // Text beside the picture where the panel shows text, and after the tooltip elsewhere;
+    // `guide` is the widest text expected, so the panel can keep the width steady. Empty
+    // text removes it.
+    virtual void setLabel(const QString &text, const QString &guide) = 0;
+    // The text shown when the pointer rests on the item.
+    virtual void setToolTip(const QString &text) = 0;
+    // The menu opened by the item; it stays the caller's and must outlive the item.
+    virtual void setMenu(QMenu *menu) = 0;
+    // Whether a panel currently shows status items at all.
+    virtual bool isHostPresent() const = 0;
+
+    // Called with the new answer of isHostPresent() whenever it changes.
+    std::function<void(bool present)> onHostPresenceChanged;
+};
+
+} // namespace zaz

@@ -1,0 +1,166 @@
+#include "platform/status_item/sni/status_notifier_item.h"
+
+#include "platform/status_item/sni/dbus_menu_exporter.h"
+
+#include <QCoreApplication>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QMenu>
+
+namespace zaz {
+
+namespace {
+
+const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
+const QString itemPath = QStringLiteral("/StatusNotifierItem");
+const QString exportedMenuPath = QStringLiteral("/MenuBar");
+
+constexpr QDBusConnection::RegisterOptions exported = QDBusConnection::ExportScriptableSlots |
+    QDBusConnection::ExportScriptableSignals | QDBusConnection::ExportAllProperties;
+
+// Several items of one process need names of their own.
+int itemsMade = 0;
+
+} // namespace
+
+StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, const QString &id, const QString &title)
+    : m_bus(std::move(bus)),
+      m_serviceName(
+          QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(QCoreApplication::applicationPid()).arg(++itemsMade)),
+      m_id(id),
+      m_title(title),
+      m_toolTip(title),
+      m_watcherWatch(watcherService, m_bus, QDBusServiceWatcher::WatchForOwnerChange)
+{
+    registerSniTypes();
+    m_bus.registerObject(itemPath, this, exported);
+    m_bus.registerService(m_serviceName);
+
+    // A watcher that appears (the panel started, or restarted) learns of us again.
+    connect(&m_watcherWatch, &QDBusServiceWatcher::serviceOwnerChanged, this,
+        [this](const QString &, const QString &, const QString &newOwner) {
+            if (newOwner.isEmpty())
+                setHostPresent(false);
+            else
+                registerWithWatcher();
+        });
+    for (const char *signal : {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"})
+        m_bus.connect(
+            watcherService, watcherPath, watcherService, QLatin1String(signal), this, SLOT(askWhetherHostPresent()));
+    registerWithWatcher();
+}
+
+StatusNotifierItem::~StatusNotifierItem()
+{
+    m_bus.unregisterService(m_serviceName);
+    m_bus.unregisterObject(exportedMenuPath);
+    m_bus.unregisterObject(itemPath);
+}
+
+void StatusNotifierItem::setIcon(const QList<QImage> &sizes)
+{
+    QList<SniPixmap> icon = sniPixmaps(sizes);
+    if (icon == m_icon)
+        return;
+    m_icon = std::move(icon);
+    emit NewIcon();
+}
+
+void StatusNotifierItem::setLabel(const QString &text, const QString &guide)
+{
+    if (text == m_label && guide == m_labelGuide)
+        return;
+    m_label = text;
+    m_labelGuide = guide;
+    // One signal a change: panels showing labels read them from it; the tooltip, which
+    // carries the label too, is read when it is shown.
+    emit XAyatanaNewLabel(m_label, m_labelGuide);
+}
+
+void StatusNotifierItem::setToolTip(const QString &text)
+{
+    if (text == m_toolTip)
+        return;
+    m_toolTip = text;
+    emit NewToolTip();
+}
+
+void StatusNotifierItem::setMenu(QMenu *menu)
+{
+    m_bus.unregisterObject(exportedMenuPath);
+    m_menu = menu;
+    m_menuExporter.reset(menu ? new DBusMenuExporter(menu) : nullptr);
+    if (m_menuExporter)
+        m_bus.registerObject(exportedMenuPath, m_menuExporter.get(), exported);
+}
+
+QDBusObjectPath StatusNotifierItem::menuPath() const
+{
+    return QDBusObjectPath(m_menuExporter ? exportedMenuPath : QStringLiteral("/NO_DBUSMENU"));
+}
+
+void StatusNotifierItem::Activate(int x, int y)
+{
+    popUpMenu(x, y);
+}
+
+void StatusNotifierItem::ContextMenu(int x, int y)
+{
+    popUpMenu(x, y);
+}
+
+void StatusNotifierItem::SecondaryActivate(int, int)
+{
+    // A middle click does nothing here.
+}
+
+void StatusNotifierItem::Scroll(int, const QString &)
+{
+    // Nor does the wheel.
+}
+
+void StatusNotifierItem::registerWithWatcher()
+{
+    const QDBusMessage call = QDBusMessage::createMethodCall(watcherService, watcherPath, watcherService,
+                                  QStringLiteral("RegisterStatusNotifierItem"))
+        << m_serviceName;
+    auto *pending = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *reply) {
+        reply->deleteLater();
+        if (reply->isError())
+            setHostPresent(false);
+        else
+            askWhetherHostPresent();
+    });
+}
+
+void StatusNotifierItem::askWhetherHostPresent()
+{
+    const QDBusMessage call = QDBusMessage::createMethodCall(watcherService, watcherPath,
+                                  QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"))
+        << watcherService << QStringLiteral("IsStatusNotifierHostRegistered");
+    auto *pending = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *reply) {
+        reply->deleteLater();
+        const QDBusPendingReply<QDBusVariant> answer = *reply;
+        setHostPresent(!answer.isError() && answer.value().variant().toBool());
+    });
+}
+
+void StatusNotifierItem::setHostPresent(bool present)
+{
+    if (present == m_hostPresent)
+        return;
+    m_hostPresent = present;
+    if (onHostPresenceChanged)
+        onHostPresenceChanged(present);
+}
+
+void StatusNotifierItem::popUpMenu(int x, int y)
+{
+    if (m_menu)
+        m_menu->popup(QPoint(x, y));
+}
+
+} // namespace zaz
