@@ -1,9 +1,13 @@
 #include "app/app_delegate.h"
 
+#include "app/app_identity.h"
 #include "app/main_menu.h"
+#include "app/status_face.h"
 #include "app/user_defaults.h"
 #include "companion/companion_clock.h"
+#include "platform/status_item_factory.h"
 
+#include <QCoreApplication>
 #include <QMenuBar>
 #include <QSettings>
 
@@ -66,6 +70,7 @@ void AppDelegate::applicationDidFinishLaunching()
     makeCompanion();
     if (UserDefaults::readBool(QSettings(), pinnedKey, false))
         m_companion->setPinned(true);
+    makeStatusItem();
     greetIfFirstToday();
 }
 
@@ -73,6 +78,19 @@ void AppDelegate::makeCompanion()
 {
     m_companion = std::make_unique<CompanionPresenter>(
         pointSize(savedCharacterSize()), PresenterModel::Environment{m_environment.makeTimer, m_environment.now, {}});
+}
+
+void AppDelegate::makeStatusItem()
+{
+    m_status = zaz::createStatusItem(QString::fromLatin1(appID), QStringLiteral("zaz"));
+    zaz::setStatusFace(m_status.get(), QStringLiteral("default"));
+    // The dashboard's entries are connected once there is a dashboard.
+    zaz::StatusMenu::Actions actions;
+    actions.summon = [this] { m_companion->show(CompanionEvent::summoned()); };
+    actions.quit = &QCoreApplication::quit;
+    m_statusMenu = std::make_unique<zaz::StatusMenu>(std::move(actions), *m_companion, m_settings);
+    if (m_status)
+        m_status->setMenu(m_statusMenu->menu());
 }
 
 void AppDelegate::greetIfFirstToday()

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "app/status_menu.h"
 #include "companion/companion_presenter.h"
 #include "companion/one_shot_timer.h"
+#include "platform/status_item.h"
 
 #include <QDateTime>
 #include <QObject>
+#include <QSettings>
 #include <QSize>
 
 #include <functional>
@@ -13,7 +16,8 @@
 class QMenuBar;
 
 // Owns everything long-lived and runs the launch sequence: the main menu, the floating
-// companion (pinned if the user left it so) and the greeting once a calendar day.
+// companion (pinned if the user left it so), the status item with its menu and the
+// greeting once a calendar day.
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
@@ -45,9 +49,15 @@ public:
 
 private:
     void makeCompanion();
+    // The status item with the mascot's face, and its menu.
+    void makeStatusItem();
 
     Environment m_environment;
     std::unique_ptr<CompanionPresenter> m_companion;
     std::unique_ptr<QMenuBar> m_mainMenu;
+    QSettings m_settings;
+    // Absent where the desktop offers no way to show one.
+    std::unique_ptr<zaz::StatusItem> m_status;
+    std::unique_ptr<zaz::StatusMenu> m_statusMenu;
     std::unique_ptr<OneShotTimer> m_greetingTimer;
 };

@@ -1,0 +1,98 @@
+#include "app/status_menu.h"
+
+#include "app/app_delegate.h"
+#include "app/user_defaults.h"
+#include "companion/companion_presenter.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QSettings>
+
+namespace zaz {
+
+namespace {
+
+const QString pinnedKey = QStringLiteral("companionPinned");
+const QString characterSizeKey = QStringLiteral("characterSize");
+
+// The size submenu's entries in order: title and the setting's value.
+const std::pair<const char *, const char *> sizeEntries[] = {
+    {"小", "small"},
+    {"標準", "standard"},
+    {"大", "large"},
+};
+
+bool isSizeName(const QString &name)
+{
+    return std::any_of(std::begin(sizeEntries), std::end(sizeEntries),
+        [&](const auto &entry) { return name == QLatin1String(entry.second); });
+}
+
+QAction *addEntry(QMenu &menu, const char *title, const std::function<void()> &action)
+{
+    QAction *entry = menu.addAction(QString::fromUtf8(title));
+    QObject::connect(entry, &QAction::triggered, &menu, [action] {
+        if (action)
+            action();
+    });
+    return entry;
+}
+
+} // namespace
+
+StatusMenu::StatusMenu(Actions actions, CompanionPresenter &companion, QSettings &settings)
+    : m_companion(companion), m_settings(settings)
+{
+    addEntry(m_menu, "zazを開く", actions.openDashboard);
+    addEntry(m_menu, "メモ", actions.openMemo);
+    addEntry(m_menu, "ToDo", actions.openTodo);
+    addEntry(m_menu, "集中タイマー", actions.openFocus);
+    m_menu.addSeparator();
+    // The text names Dirivo's own shortcut; the entry itself has none.
+    addEntry(m_menu, "今のアプリのショートカット  ⌥Space", actions.showDirivo);
+    m_menu.addSeparator();
+    addEntry(m_menu, "zazを呼ぶ", actions.summon);
+    m_pinnedItem = addEntry(m_menu, "zazをずっと表示", [this] { togglePinned(); });
+    m_pinnedItem->setCheckable(true);
+    m_pinnedItem->setChecked(UserDefaults::readBool(m_settings, pinnedKey, false));
+
+    QMenu *sizes = m_menu.addMenu(QStringLiteral("zazの大きさ"));
+    const auto saved = AppDelegate::characterSizeNamed(UserDefaults::readString(m_settings, characterSizeKey));
+    for (const auto &[title, name] : sizeEntries) {
+        QAction *entry = sizes->addAction(QString::fromUtf8(title));
+        entry->setData(QString::fromLatin1(name));
+        entry->setCheckable(true);
+        entry->setChecked(AppDelegate::characterSizeNamed(QString::fromLatin1(name)) == saved);
+        QObject::connect(entry, &QAction::triggered, sizes, [this, entry] { changeCharacterSize(entry); });
+    }
+    m_menu.addSeparator();
+    addEntry(m_menu, "終了", actions.quit)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+}
+
+void StatusMenu::togglePinned()
+{
+    const bool pinned = !m_companion.pinned();
+    m_companion.setPinned(pinned);
+    m_settings.setValue(pinnedKey, pinned);
+    m_settings.sync();
+    m_pinnedItem->setChecked(pinned);
+}
+
+void StatusMenu::changeCharacterSize(const QAction *sender)
+{
+    const QVariant data = sender->data();
+    const QString name = data.typeId() == QMetaType::QString ? data.toString() : QString();
+    if (!isSizeName(name))
+        return;
+    m_settings.setValue(characterSizeKey, name);
+    m_settings.sync();
+    m_companion.resize(AppDelegate::pointSize(AppDelegate::characterSizeNamed(name)));
+    for (QObject *container : sender->associatedObjects())
+        if (auto *menu = qobject_cast<QMenu *>(container))
+            for (QAction *entry : menu->actions()) {
+                const QVariant value = entry->data();
+                entry->setChecked(value.typeId() == QMetaType::QString && value.toString() == name);
+            }
+}
+
+} // namespace zaz

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QMenu>
+
+#include <functional>
+
+class CompanionPresenter;
+class QSettings;
+
+namespace zaz {
+
+// The status item's menu: the dashboard and its tabs, the shortcut hand-off, summoning
+// the companion, keeping it on screen, its size, and quitting. The same menu opens from
+// the panel and, where no panel shows status items, from the companion and the dashboard.
+class StatusMenu {
+public:
+    // What the entries do besides pinning and sizing; unset ones do nothing.
+    struct Actions {
+        std::function<void()> openDashboard;
+        std::function<void()> openMemo;
+        std::function<void()> openTodo;
+        std::function<void()> openFocus;
+        std::function<void()> showDirivo;
+        std::function<void()> summon;
+        std::function<void()> quit;
+    };
+
+    // Check marks from the settings "companionPinned" and "characterSize".
+    StatusMenu(Actions actions, CompanionPresenter &companion, QSettings &settings);
+
+    QMenu *menu() { return &m_menu; }
+    // The "zazをずっと表示" entry, whose check mark follows pinning.
+    QAction *pinnedItem() const { return m_pinnedItem; }
+
+    // Flips keeping the companion on screen: the companion, the setting, the check mark.
+    void togglePinned();
+    // Takes the size named by the sender's data ("small", "standard", "large"): stores it,
+    // resizes the companion and checks only the matching entries of the sender's menus.
+    // A sender without one of those names changes nothing.
+    void changeCharacterSize(const QAction *sender);
+
+private:
+    QMenu m_menu;
+    QAction *m_pinnedItem = nullptr;
+    CompanionPresenter &m_companion;
+    QSettings &m_settings;
+};
+
+} // namespace zaz
