@@ -8,6 +8,8 @@
 #include <QKeySequence>
 #include <QSettings>
 
+#include <algorithm>
+
 namespace zaz {
 
 namespace {

@@ -103,7 +103,7 @@ public slots:
 // The panel: reads the item and its menu over the bus as a desktop's panel does.
 class Panel {
 public:
-    Panel(QString service) : m_service(std::move(service)) { }
+    explicit Panel(QString service) : m_service(std::move(service)) { }
 
     // The reply, once it came; an empty message when none came in time.
     QDBusMessage call(const QString &path, const QString &interface, const QString &method, const QVariantList &args)
