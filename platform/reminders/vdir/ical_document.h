@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/reminder.h"
+
+#include <QByteArrayView>
+
+#include <memory>
+#include <optional>
+
+struct icalcomponent_impl;
+using icalcomponent = struct icalcomponent_impl;
+
+namespace zaz::vdir {
+
+struct IcalFree {
+    void operator()(icalcomponent *component) const;
+};
+using IcalPointer = std::unique_ptr<icalcomponent, IcalFree>;
+
+// One vdir item file as libical reads it: a calendar holding one to-do item (the
+// VTODO without RECURRENCE-ID; further VTODOs of the same UID are its exceptions).
+struct IcalDocument {
+    enum class Kind {
+        Todo,    // a to-do item, sound enough to show and to write back
+        NotTodo, // a valid calendar item of another kind (an event, say): not ours
+        Skipped, // a file to leave alone; `reason` says why
+    };
+    Kind kind = Kind::Skipped;
+    SkipReason reason = SkipReason::Malformed;
+    IcalPointer calendar;
+    // The item's VTODO inside `calendar`, and its position among the file's VTODOs.
+    icalcomponent *todo = nullptr;
+    int todoIndex = 0;
+};
+
+// Parses the bytes of one file. An error libical reports (other than an empty value of a
+// property we neither read nor change), an embedded NUL (libical would stop reading
+// there), a missing UID or to-dos of several UIDs in one file make it Skipped: such a
+// file is neither shown nor written.
+IcalDocument readIcalDocument(QByteArrayView bytes);
+
+} // namespace zaz::vdir

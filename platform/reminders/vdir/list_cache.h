@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/reminders/vdir/todo_item.h"
+
+#include <QHash>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace zaz::vdir {
+
+// What one item file of a list holds, as last read.
+struct ListEntry {
+    QString fileName;
+    IcalDocument::Kind kind = IcalDocument::Kind::Skipped;
+    SkipReason reason = SkipReason::Malformed; // when Skipped
+    TodoItem item;                             // when Todo
+};
+
+// The item files of one list folder, read once and then reread only when a file's size,
+// times or inode change, so that looking at an unchanged list costs one stat per file.
+class ListCache {
+public:
+    // Brings the entries up to date with `folder`; the failure, described, when the
+    // folder cannot be listed (the entries are then empty).
+    std::optional<QString> refresh(const QString &folder);
+    // The entries in file name order.
+    const std::vector<ListEntry> &entries() const { return m_entries; }
+
+private:
+    struct Stamp {
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 modified = 0; // nanoseconds
+        qint64 changed = 0;  // nanoseconds
+        bool operator==(const Stamp &) const = default;
+    };
+    struct Cached {
+        Stamp stamp;
+        ListEntry entry;
+    };
+
+    QHash<QString, Cached> m_cache;
+    std::vector<ListEntry> m_entries;
+};
+
+} // namespace zaz::vdir

@@ -1,0 +1,247 @@
+#include "platform/reminders/vdir/vdir_catalog.h"
+
+#include "platform/reminders/vdir/item_files.h"
+#include "platform/reminders/vdir/todo_text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zaz::vdir {
+
+const QString VdirCatalog::newListTitle = QStringLiteral("リマインダー");
+
+namespace {
+
+const QString displayNameFile = QStringLiteral("displayname");
+
+QString describeError(const QString &path, int error)
+{
+    return path + QStringLiteral(": ") + qt_error_string(error);
+}
+
+std::optional<QByteArray> readFile(const QString &folder, const QString &fileName)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<QByteArray> bytes = readItemFile(fd, fileName, 4096);
+    ::close(fd);
+    return bytes;
+}
+
+// A list's name as its displayname file gives it: the first line, without control
+// characters; none when the file is absent or says nothing.
+QString displayNameIn(const QString &folder)
+{
+    QFile file(folder + u'/' + displayNameFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QString name = QString::fromUtf8(file.read(1024)).section(u'\n', 0, 0);
+    name.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
+    return name.trimmed();
+}
+
+bool isDirectory(const QString &path)
+{
+    struct stat status = {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+} // namespace
+
+VdirCatalog::VdirCatalog(QString root) : m_root(std::move(root))
+{
+}
+
+QList<VdirCatalog::ListFolder> VdirCatalog::listFolders(QString *failure) const
+{
+    QList<ListFolder> folders;
+    DIR *dir = ::opendir(QFile::encodeName(m_root).constData());
+    if (!dir) {
+        // No store folder yet is an empty store.
+        if (errno != ENOENT)
+            *failure = describeError(m_root, errno);
+        return folders;
+    }
+    while (const dirent *child = ::readdir(dir)) {
+        const QString name = QFile::decodeName(child->d_name);
+        const ListFolder folder{name, m_root + u'/' + name};
+        if (isListName(name) && isDirectory(folder.path))
+            folders.append(folder);
+    }
+    ::closedir(dir);
+    std::sort(folders.begin(), folders.end(), [](const ListFolder &a, const ListFolder &b) { return a.name < b.name; });
+    return folders;
+}
+
+ReminderList VdirCatalog::describe(const ListFolder &folder) const
+{
+    const QString title = displayNameIn(folder.path);
+    return {folder.name, title.isEmpty() ? folder.name : title, folder.path};
+}
+
+ReminderFetch VdirCatalog::fetch(const std::optional<DueWindow> &window)
+{
+    ReminderFetch result;
+    const QList<ListFolder> folders = listFolders(&result.failure);
+    QHash<QString, ListCache> lists;
+    QSet<QString> identifiers;
+    for (const ListFolder &folder : folders) {
+        ListCache &cache = lists[folder.name] = m_lists.take(folder.name);
+        if (cache.refresh(folder.path)) {
+            result.skipped.append({folder.path, SkipReason::Unreadable});
+            continue;
+        }
+        for (const ListEntry &entry : cache.entries()) {
+            if (entry.kind == IcalDocument::Kind::Skipped)
+                result.skipped.append({folder.path + u'/' + entry.fileName, entry.reason});
+            if (entry.kind != IcalDocument::Kind::Todo || entry.item.done)
+                continue;
+            if (identifiers.contains(entry.item.uid)) {
+                result.skipped.append({folder.path + u'/' + entry.fileName, SkipReason::DuplicateIdentifier});
+                continue;
+            }
+            identifiers.insert(entry.item.uid);
+            const std::optional<QDateTime> &due = entry.item.due;
+            if (window && (!due || *due < window->start || *due > window->end))
+                continue;
+            result.reminders.append({entry.item.uid, entry.item.title, due, folder.name, std::nullopt, entry.fileName});
+        }
+    }
+    // Lists that are gone are forgotten.
+    m_lists = std::move(lists);
+    return result;
+}
+
+std::optional<ReminderList> VdirCatalog::defaultList(const QString &preferred)
+{
+    QString failure;
+    const QList<ListFolder> folders = listFolders(&failure);
+    if (!failure.isEmpty())
+        return std::nullopt;
+    for (const ListFolder &folder : folders) {
+        if (folder.name == preferred)
+            return describe(folder);
+    }
+    for (const ListFolder &folder : folders) {
+        ListCache &cache = m_lists[folder.name];
+        if (cache.refresh(folder.path))
+            continue;
+        for (const ListEntry &entry : cache.entries()) {
+            if (entry.kind == IcalDocument::Kind::Todo)
+                return describe(folder);
+        }
+    }
+    if (!folders.isEmpty())
+        return describe(folders.first());
+
+    makeRoot();
+    const ListFolder folder{QString::fromLatin1(newListFolder), m_root + u'/' + QLatin1StringView(newListFolder)};
+    if (::mkdir(QFile::encodeName(folder.path).constData(), 0700) != 0 && !isDirectory(folder.path))
+        return std::nullopt;
+    createFile(folder.path + u'/' + displayNameFile, newListTitle.toUtf8());
+    return describe(folder);
+}
+
+void VdirCatalog::makeRoot() const
+{
+    if (QFileInfo::exists(m_root))
+        return;
+    if (QDir().mkpath(m_root))
+        ::chmod(QFile::encodeName(m_root).constData(), 0700);
+}
+
+std::optional<QString> VdirCatalog::write(const QList<Reminder> &reminders, const QDateTime &now)
+{
+    QStringList created;
+    for (const Reminder &reminder : reminders) {
+        if (std::optional<QString> failure = writeOne(reminder, now, created)) {
+            for (const QString &path : std::as_const(created))
+                ::unlink(QFile::encodeName(path).constData());
+            return failure;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> VdirCatalog::writeOne(const Reminder &reminder, const QDateTime &now, QStringList &created)
+{
+    if (!isListName(reminder.list))
+        return QStringLiteral("not a list of this store: ") + reminder.list;
+    const ListFolder folder{reminder.list, m_root + u'/' + reminder.list};
+    if (!isDirectory(folder.path))
+        return QStringLiteral("no such list: ") + folder.path;
+    if (!reminder.storageKey.isEmpty()) {
+        if (!isItemFileName(reminder.storageKey))
+            return QStringLiteral("not an item of this store: ") + reminder.storageKey;
+        return complete(folder, reminder.storageKey, reminder, now);
+    }
+    const QString fileName = itemFileName(reminder.identifier);
+    const QString path = folder.path + u'/' + fileName;
+    if (!QFileInfo::exists(path)) {
+        std::optional<QString> failure = createFile(path, newTodoText(reminder, now));
+        if (!failure) {
+            created.append(path);
+            return std::nullopt;
+        }
+        if (!QFileInfo::exists(path))
+            return failure;
+    }
+    // Saved before, by a save whose answer did not arrive: only the completion can be left.
+    return complete(folder, fileName, reminder, now);
+}
+
+std::optional<QString> VdirCatalog::complete(
+    const ListFolder &folder, QString fileName, const Reminder &reminder, const QDateTime &now)
+{
+    // Nothing but the completion is ever written back into a stored item.
+    if (!reminder.completed)
+        return std::nullopt;
+    std::optional<QByteArray> bytes = readFile(folder.path, fileName);
+    IcalDocument document = bytes ? readIcalDocument(*bytes) : IcalDocument{};
+    const bool sameItem =
+        document.kind == IcalDocument::Kind::Todo && readTodoItem(document).uid == reminder.identifier;
+    if (!sameItem && (!bytes || document.kind == IcalDocument::Kind::Todo)) {
+        // Gone or replaced since it was read, perhaps renamed by a sync program.
+        const std::optional<QString> found = findItem(folder, reminder.identifier);
+        if (!found)
+            return QStringLiteral("the item is no longer in its list: ") + reminder.identifier;
+        fileName = *found;
+        bytes = readFile(folder.path, fileName);
+        document = bytes ? readIcalDocument(*bytes) : IcalDocument{};
+    }
+    const QString path = folder.path + u'/' + fileName;
+    if (!bytes)
+        return QStringLiteral("cannot read ") + path;
+    if (document.kind != IcalDocument::Kind::Todo)
+        return QStringLiteral("not a sound to-do item, left as it is: ") + path;
+    // Completed elsewhere meanwhile: that completion stands.
+    if (readTodoItem(document).done)
+        return std::nullopt;
+    const std::optional<QByteArray> text = completedTodoText(*bytes, *reminder.completed, now);
+    if (!text)
+        return QStringLiteral("cannot mark completed: ") + path;
+    return replaceFile(path, *text);
+}
+
+std::optional<QString> VdirCatalog::findItem(const ListFolder &folder, const QString &uid)
+{
+    ListCache &cache = m_lists[folder.name];
+    if (cache.refresh(folder.path))
+        return std::nullopt;
+    for (const ListEntry &entry : cache.entries()) {
+        if (entry.kind == IcalDocument::Kind::Todo && entry.item.uid == uid)
+            return entry.fileName;
+    }
+    return std::nullopt;
+}
+
+} // namespace zaz::vdir

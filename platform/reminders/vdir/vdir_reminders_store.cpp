@@ -1,0 +1,139 @@
+#include "platform/reminders/vdir/vdir_reminders_store.h"
+
+#include "platform/reminders/vdir/vdir_catalog.h"
+
+#include <QSettings>
+
+namespace zaz {
+
+const QString VdirRemindersStore::accessKey = QStringLiteral("remindersAccess");
+const QString VdirRemindersStore::accessFolderKey = QStringLiteral("remindersAccessFolder");
+const QString VdirRemindersStore::defaultListKey = QStringLiteral("remindersDefaultList");
+
+namespace {
+
+const QString granted = QStringLiteral("granted");
+const QString refused = QStringLiteral("refused");
+
+} // namespace
+
+VdirRemindersStore::VdirRemindersStore(
+    QString folder, QString displayName, QSettings &settings, AskUser askUser, QObject *parent)
+    : RemindersStore(parent),
+      m_folder(std::move(folder)),
+      m_displayName(std::move(displayName)),
+      m_settings(settings),
+      m_askUser(std::move(askUser)),
+      m_catalog(std::make_shared<vdir::VdirCatalog>(m_folder))
+{
+    m_worker.setMaxThreadCount(1);
+}
+
+VdirRemindersStore::~VdirRemindersStore()
+{
+    m_worker.waitForDone();
+}
+
+RemindersAccess VdirRemindersStore::access() const
+{
+    if (m_settings.value(accessFolderKey).toString() != m_folder)
+        return RemindersAccess::NotDetermined;
+    const QString answer = m_settings.value(accessKey).toString();
+    if (answer == granted)
+        return RemindersAccess::Granted;
+    if (answer == refused)
+        return RemindersAccess::Refused;
+    return RemindersAccess::NotDetermined;
+}
+
+void VdirRemindersStore::requestAccess(QObject *receiver, AccessDone done)
+{
+    StoreReply<bool> reply(this, receiver, std::move(done));
+    if (access() == RemindersAccess::Granted) {
+        onWorker([reply](vdir::VdirCatalog &) mutable { std::move(reply).send(true); });
+        return;
+    }
+    m_waitingForAnswer.append(std::move(reply));
+    // One question at a time: a second request waits for the same answer.
+    if (m_waitingForAnswer.size() > 1)
+        return;
+    m_askUser(m_folder, [store = QPointer<VdirRemindersStore>(this)](bool yes) {
+        if (store)
+            store->answered(yes);
+    });
+}
+
+void VdirRemindersStore::answered(bool yes)
+{
+    // A second answer to the same question changes nothing.
+    if (m_waitingForAnswer.isEmpty())
+        return;
+    m_settings.setValue(accessKey, yes ? granted : refused);
+    m_settings.setValue(accessFolderKey, m_folder);
+    onWorker([yes, replies = std::exchange(m_waitingForAnswer, {})](vdir::VdirCatalog &catalog) mutable {
+        if (yes)
+            catalog.makeRoot();
+        for (StoreReply<bool> &reply : replies)
+            std::move(reply).send(yes);
+    });
+}
+
+void VdirRemindersStore::fetchDefaultList(QObject *receiver, ListDone done)
+{
+    StoreReply<std::optional<ReminderList>> reply(this, receiver, std::move(done));
+    if (access() != RemindersAccess::Granted) {
+        onWorker([reply](vdir::VdirCatalog &) mutable { std::move(reply).send(std::nullopt); });
+        return;
+    }
+    const QString preferred = m_settings.value(defaultListKey).toString();
+    // The list chosen is remembered, so that a list added later does not take its place.
+    StoreReply<std::optional<ReminderList>> remember(this, this, [this, preferred](std::optional<ReminderList> list) {
+        if (list && list->identifier != preferred)
+            m_settings.setValue(defaultListKey, list->identifier);
+    });
+    onWorker([reply, remember, preferred](vdir::VdirCatalog &catalog) mutable {
+        const std::optional<ReminderList> list = catalog.defaultList(preferred);
+        std::move(remember).send(list);
+        std::move(reply).send(list);
+    });
+}
+
+void VdirRemindersStore::fetchIncomplete(std::optional<DueWindow> window, QObject *receiver, FetchDone done)
+{
+    StoreReply<ReminderFetch> reply(this, receiver, std::move(done));
+    const bool allowed = access() == RemindersAccess::Granted;
+    onWorker([reply, window, allowed](vdir::VdirCatalog &catalog) mutable {
+        if (!allowed) {
+            ReminderFetch none;
+            none.failure = QStringLiteral("no access to the reminders");
+            std::move(reply).send(std::move(none));
+            return;
+        }
+        std::move(reply).send(catalog.fetch(window));
+    });
+}
+
+void VdirRemindersStore::saveWithoutCommit(const Reminder &reminder)
+{
+    m_held.append(reminder);
+}
+
+void VdirRemindersStore::commit(QObject *receiver, WriteDone done)
+{
+    StoreReply<std::optional<QString>> reply(this, receiver, std::move(done));
+    const bool allowed = access() == RemindersAccess::Granted;
+    onWorker([reply, allowed, held = std::exchange(m_held, {}), now = m_clock()](vdir::VdirCatalog &catalog) mutable {
+        if (!allowed) {
+            std::move(reply).send(QStringLiteral("no access to the reminders"));
+            return;
+        }
+        std::move(reply).send(catalog.write(held, now));
+    });
+}
+
+void VdirRemindersStore::onWorker(std::function<void(vdir::VdirCatalog &catalog)> work)
+{
+    m_worker.start([catalog = m_catalog, work = std::move(work)] { work(*catalog); });
+}
+
+} // namespace zaz

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/reminders/store_reply.h"
+#include "platform/reminders_store.h"
+
+#include <QDateTime>
+#include <QThreadPool>
+
+#include <functional>
+#include <memory>
+
+class QSettings;
+
+namespace zaz {
+
+namespace vdir {
+class VdirCatalog;
+}
+
+// Reminders as iCalendar to-do items in a vdir: a folder with one subfolder per list and
+// one ".ics" file per item, as todoman, khal and vdirsyncer read and write them. Local
+// files need no permission, yet the user is asked once whether the program may keep their
+// reminders there; the answer is remembered with the folder it was given for.
+class VdirRemindersStore : public RemindersStore {
+    Q_OBJECT
+
+public:
+    // Asks the user whether the program may keep reminders in `folder`, and calls `answer`
+    // once, later or at once, on the store's thread.
+    using AskUser = std::function<void(const QString &folder, std::function<void(bool yes)> answer)>;
+    using Clock = std::function<QDateTime()>;
+
+    // Setting keys: the answer ("granted" or "refused"), the folder it was given for, and
+    // the list new reminders go into.
+    static const QString accessKey;
+    static const QString accessFolderKey;
+    static const QString defaultListKey;
+
+    // `settings` must outlive the store.
+    VdirRemindersStore(
+        QString folder, QString displayName, QSettings &settings, AskUser askUser, QObject *parent = nullptr);
+    // Finishes the work already requested (writes included) first.
+    ~VdirRemindersStore() override;
+
+    // The store folder.
+    QString folder() const { return m_folder; }
+    // Replaces the clock that dates completions' changes (the system clock by default).
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+
+    QString displayName() const override { return m_displayName; }
+    RemindersAccess access() const override;
+    void requestAccess(QObject *receiver, AccessDone done) override;
+    void fetchDefaultList(QObject *receiver, ListDone done) override;
+    void fetchIncomplete(std::optional<DueWindow> window, QObject *receiver, FetchDone done) override;
+    void saveWithoutCommit(const Reminder &reminder) override;
+    void commit(QObject *receiver, WriteDone done) override;
+
+private:
+    void answered(bool yes);
+    // Runs `work` on the worker thread after everything requested before.
+    void onWorker(std::function<void(vdir::VdirCatalog &catalog)> work);
+
+    QString m_folder;
+    QString m_displayName;
+    QSettings &m_settings;
+    AskUser m_askUser;
+    Clock m_clock = [] { return QDateTime::currentDateTimeUtc(); };
+    QList<Reminder> m_held;
+    // The requests waiting for the user's answer; non-empty while the question is open.
+    QList<StoreReply<bool>> m_waitingForAnswer;
+    std::shared_ptr<vdir::VdirCatalog> m_catalog;
+    // One thread, so that requests run in the order they were made.
+    QThreadPool m_worker;
+};
+
+} // namespace zaz

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/reminders/vdir/vdir_reminders_store.h"
+
+#include <QString>
+
+#include <memory>
+
+class QSettings;
+
+namespace zaz {
+
+// The setting that points the store at an existing vdir, a folder of list folders (one
+// that vdirsyncer keeps in sync with a server, say): an absolute path, or one starting
+// with "~/".
+extern const QString remindersFolderKey;
+
+// The folder the store uses unless the setting names another: "reminders" in the
+// program's data folder.
+QString defaultRemindersFolder(const QString &dataFolder);
+// The user's reminders store, in the folder the setting names or else the default folder;
+// `settings` must outlive it.
+std::unique_ptr<VdirRemindersStore> createRemindersStore(
+    QSettings &settings, const QString &dataFolder, VdirRemindersStore::AskUser askUser);
+
+} // namespace zaz
