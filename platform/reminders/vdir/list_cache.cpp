@@ -42,37 +42,52 @@ ListEntry readEntry(int folderFd, const QString &fileName, qint64 size)
 
 } // namespace
 
-std::optional<QString> ListCache::refresh(const QString &folder)
+ListCache::Refresh ListCache::refresh(const QString &folder)
 {
-    m_entries.clear();
     DIR *dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir) {
-        const QString failure = folder + QStringLiteral(": ") + qt_error_string(errno);
-        m_cache.clear();
-        return failure;
+        Refresh result{folder + QStringLiteral(": ") + qt_error_string(errno), !m_entries.empty()};
+        m_known.clear();
+        m_entries.clear();
+        return result;
     }
     const int folderFd = ::dirfd(dir);
 
     struct Found {
-        QString fileName;
+        QByteArray name;
         Stamp stamp;
+        bool regular = false;
         bool known = false;
     };
     std::vector<Found> found;
     while (const dirent *child = ::readdir(dir)) {
-        const QString fileName = QFile::decodeName(child->d_name);
-        if (!isItemFileName(fileName) ||
+        const QByteArrayView name(child->d_name);
+        if (name.startsWith('.') || !name.endsWith(".ics") ||
             (child->d_type != DT_REG && child->d_type != DT_LNK && child->d_type != DT_UNKNOWN))
             continue;
-        struct stat status = {};
-        if (::fstatat(folderFd, child->d_name, &status, 0) != 0 || !S_ISREG(status.st_mode))
-            continue;
-        const Stamp stamp{
-            quint64(status.st_ino), qint64(status.st_size), nanoseconds(status.st_mtim), nanoseconds(status.st_ctim)};
-        const auto cached = m_cache.constFind(fileName);
-        found.push_back({fileName, stamp, cached != m_cache.cend() && cached->stamp == stamp});
+        found.push_back({name.toByteArray(), {}, false, false});
     }
-    std::sort(found.begin(), found.end(), [](const Found &a, const Found &b) { return a.fileName < b.fileName; });
+    // Looking at each file is most of the cost of an unchanged list: spread it over the
+    // cores, as the system call itself is slow on some machines.
+    QtConcurrent::blockingMap(found, [folderFd](Found &file) {
+        struct stat status = {};
+        file.regular = ::fstatat(folderFd, file.name.constData(), &status, 0) == 0 && S_ISREG(status.st_mode);
+        file.stamp = {
+            quint64(status.st_ino), qint64(status.st_size), nanoseconds(status.st_mtim), nanoseconds(status.st_ctim)};
+    });
+    std::erase_if(found, [](const Found &file) { return !file.regular; });
+
+    bool changed = found.size() != m_entries.size();
+    for (Found &file : found) {
+        const auto known = m_known.constFind(file.name);
+        file.known = known != m_known.cend() && known->stamp == file.stamp;
+        changed = changed || !file.known;
+    }
+    if (!changed) {
+        ::closedir(dir);
+        return {};
+    }
+    std::sort(found.begin(), found.end(), [](const Found &a, const Found &b) { return a.name < b.name; });
 
     // Parse what is new or changed on every core: the first look at a large list is
     // dominated by libical.
@@ -87,22 +102,25 @@ std::optional<QString> ListCache::refresh(const QString &folder)
     }
     QtConcurrent::blockingMap(readings, [folderFd](Reading &reading) {
         const Found &file = *reading.file;
-        reading.entry = file.stamp.size > largestItemFile ? skippedEntry(file.fileName, SkipReason::TooLarge)
-                                                          : readEntry(folderFd, file.fileName, file.stamp.size);
+        const QString fileName = QFile::decodeName(file.name);
+        reading.entry = file.stamp.size > largestItemFile ? skippedEntry(fileName, SkipReason::TooLarge)
+                                                          : readEntry(folderFd, fileName, file.stamp.size);
     });
     ::closedir(dir);
 
-    QHash<QString, Cached> cache;
-    cache.reserve(qsizetype(found.size()));
-    size_t next = 0;
+    std::vector<ListEntry> entries;
+    entries.reserve(found.size());
+    QHash<QByteArray, Known> known;
+    known.reserve(qsizetype(found.size()));
+    auto reading = readings.begin();
     for (const Found &file : found) {
-        Cached entry =
-            file.known ? m_cache.value(file.fileName) : Cached{file.stamp, std::move(readings[next++].entry)};
-        m_entries.push_back(entry.entry);
-        cache.insert(file.fileName, std::move(entry));
+        known.insert(file.name, {file.stamp, entries.size()});
+        entries.push_back(
+            file.known ? std::move(m_entries[m_known.value(file.name).index]) : std::move((reading++)->entry));
     }
-    m_cache = std::move(cache);
-    return std::nullopt;
+    m_known = std::move(known);
+    m_entries = std::move(entries);
+    return {std::nullopt, true};
 }
 
 } // namespace zaz::vdir

@@ -2,6 +2,7 @@
 
 #include "platform/reminders/vdir/todo_item.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 
@@ -22,9 +23,15 @@ struct ListEntry {
 // times or inode change, so that looking at an unchanged list costs one stat per file.
 class ListCache {
 public:
-    // Brings the entries up to date with `folder`; the failure, described, when the
-    // folder cannot be listed (the entries are then empty).
-    std::optional<QString> refresh(const QString &folder);
+    struct Refresh {
+        // Why the folder could not be listed; the entries are then empty.
+        std::optional<QString> failure;
+        // Whether the entries differ from those before.
+        bool changed = false;
+    };
+
+    // Brings the entries up to date with `folder`.
+    Refresh refresh(const QString &folder);
     // The entries in file name order.
     const std::vector<ListEntry> &entries() const { return m_entries; }
 
@@ -36,12 +43,13 @@ private:
         qint64 changed = 0;  // nanoseconds
         bool operator==(const Stamp &) const = default;
     };
-    struct Cached {
+    struct Known {
         Stamp stamp;
-        ListEntry entry;
+        size_t index = 0; // in m_entries
     };
 
-    QHash<QString, Cached> m_cache;
+    // By file name as the system gives it.
+    QHash<QByteArray, Known> m_known;
     std::vector<ListEntry> m_entries;
 };
 

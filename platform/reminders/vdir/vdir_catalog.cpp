@@ -88,37 +88,70 @@ ReminderList VdirCatalog::describe(const ListFolder &folder) const
     return {folder.name, title.isEmpty() ? folder.name : title, folder.path};
 }
 
+ListCache::Refresh VdirCatalog::refresh(const ListFolder &folder)
+{
+    ListCache::Refresh refreshed = m_lists[folder.name].refresh(folder.path);
+    m_openStale = m_openStale || refreshed.changed;
+    return refreshed;
+}
+
 ReminderFetch VdirCatalog::fetch(const std::optional<DueWindow> &window)
 {
     ReminderFetch result;
     const QList<ListFolder> folders = listFolders(&result.failure);
-    QHash<QString, ListCache> lists;
+    QStringList names;
+    for (const ListFolder &folder : folders)
+        names.append(folder.name);
+    if (names != m_listNames) {
+        // Lists that are gone are forgotten.
+        m_lists.removeIf([&](const auto &list) { return !names.contains(list.key()); });
+        m_listNames = names;
+        m_openStale = true;
+    }
+    for (const ListFolder &folder : folders) {
+        if (refresh(folder).failure)
+            result.skipped.append({folder.path, SkipReason::Unreadable});
+    }
+    if (m_openStale)
+        collectOpenItems(folders);
+
+    result.skipped += m_open.skipped;
+    if (!window) {
+        result.reminders = m_open.reminders;
+        return result;
+    }
+    const qint64 start = window->start.toMSecsSinceEpoch();
+    const qint64 end = window->end.toMSecsSinceEpoch();
+    for (qsizetype i = 0; i < m_open.reminders.size(); ++i) {
+        const std::optional<qint64> due = m_open.due[i];
+        if (due && *due >= start && *due <= end)
+            result.reminders.append(m_open.reminders[i]);
+    }
+    return result;
+}
+
+void VdirCatalog::collectOpenItems(const QList<ListFolder> &folders)
+{
+    OpenItems open;
     QSet<QString> identifiers;
     for (const ListFolder &folder : folders) {
-        ListCache &cache = lists[folder.name] = m_lists.take(folder.name);
-        if (cache.refresh(folder.path)) {
-            result.skipped.append({folder.path, SkipReason::Unreadable});
-            continue;
-        }
-        for (const ListEntry &entry : cache.entries()) {
+        for (const ListEntry &entry : m_lists[folder.name].entries()) {
             if (entry.kind == IcalDocument::Kind::Skipped)
-                result.skipped.append({folder.path + u'/' + entry.fileName, entry.reason});
+                open.skipped.append({folder.path + u'/' + entry.fileName, entry.reason});
             if (entry.kind != IcalDocument::Kind::Todo || entry.item.done)
                 continue;
             if (identifiers.contains(entry.item.uid)) {
-                result.skipped.append({folder.path + u'/' + entry.fileName, SkipReason::DuplicateIdentifier});
+                open.skipped.append({folder.path + u'/' + entry.fileName, SkipReason::DuplicateIdentifier});
                 continue;
             }
             identifiers.insert(entry.item.uid);
             const std::optional<QDateTime> &due = entry.item.due;
-            if (window && (!due || *due < window->start || *due > window->end))
-                continue;
-            result.reminders.append({entry.item.uid, entry.item.title, due, folder.name, std::nullopt, entry.fileName});
+            open.reminders.append({entry.item.uid, entry.item.title, due, folder.name, std::nullopt, entry.fileName});
+            open.due.append(due ? std::optional(due->toMSecsSinceEpoch()) : std::nullopt);
         }
     }
-    // Lists that are gone are forgotten.
-    m_lists = std::move(lists);
-    return result;
+    m_open = std::move(open);
+    m_openStale = false;
 }
 
 std::optional<ReminderList> VdirCatalog::defaultList(const QString &preferred)
@@ -132,10 +165,9 @@ std::optional<ReminderList> VdirCatalog::defaultList(const QString &preferred)
             return describe(folder);
     }
     for (const ListFolder &folder : folders) {
-        ListCache &cache = m_lists[folder.name];
-        if (cache.refresh(folder.path))
+        if (refresh(folder).failure)
             continue;
-        for (const ListEntry &entry : cache.entries()) {
+        for (const ListEntry &entry : m_lists[folder.name].entries()) {
             if (entry.kind == IcalDocument::Kind::Todo)
                 return describe(folder);
         }
@@ -234,10 +266,9 @@ std::optional<QString> VdirCatalog::complete(
 
 std::optional<QString> VdirCatalog::findItem(const ListFolder &folder, const QString &uid)
 {
-    ListCache &cache = m_lists[folder.name];
-    if (cache.refresh(folder.path))
+    if (refresh(folder).failure)
         return std::nullopt;
-    for (const ListEntry &entry : cache.entries()) {
+    for (const ListEntry &entry : m_lists[folder.name].entries()) {
         if (entry.kind == IcalDocument::Kind::Todo && entry.item.uid == uid)
             return entry.fileName;
     }

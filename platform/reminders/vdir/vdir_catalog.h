@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -45,14 +46,29 @@ private:
     // exists but cannot be listed.
     QList<ListFolder> listFolders(QString *failure) const;
     ReminderList describe(const ListFolder &folder) const;
+    // Brings one list's cache up to date, noting when the open items must be collected again.
+    ListCache::Refresh refresh(const ListFolder &folder);
+    // The open items of all lists, each identifier once, and the files skipped.
+    void collectOpenItems(const QList<ListFolder> &folders);
     std::optional<QString> writeOne(const Reminder &reminder, const QDateTime &now, QStringList &created);
     std::optional<QString> complete(
         const ListFolder &folder, QString fileName, const Reminder &reminder, const QDateTime &now);
     // The file name of the item `uid` in the list folder, looked up afresh.
     std::optional<QString> findItem(const ListFolder &folder, const QString &uid);
 
+    struct OpenItems {
+        QList<Reminder> reminders;
+        // Each reminder's due time in milliseconds since 1970, for quick window checks.
+        QList<std::optional<qint64>> due;
+        QList<SkippedItem> skipped;
+    };
+
     QString m_root;
     QHash<QString, ListCache> m_lists;
+    QStringList m_listNames;
+    // Kept between fetches: an unchanged store is answered without rebuilding it.
+    OpenItems m_open;
+    bool m_openStale = true;
 };
 
 } // namespace zaz::vdir

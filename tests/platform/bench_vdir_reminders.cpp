@@ -1,0 +1,164 @@
+#include "platform/reminders/vdir/vdir_reminders_store.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+
+using namespace zaz;
+
+namespace {
+
+constexpr int listSize = 10'000;
+
+QCoreApplication &application()
+{
+    static int argc = 1;
+    static char name[] = "bench_vdir_reminders";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+// A list of `listSize` to-do items as todoman writes them, a third of them completed.
+const QTemporaryDir &vdir()
+{
+    static QTemporaryDir dir;
+    static const bool made = [] {
+        const QString list = dir.filePath(QStringLiteral("tasks"));
+        QDir().mkpath(list);
+        for (int i = 0; i < listSize; ++i) {
+            const QByteArray uid = QByteArray::number(i) + "-8d1c6f0e4b3a@example.org";
+            QFile file(list + u'/' + QString::fromLatin1(uid) + QStringLiteral(".ics"));
+            if (!file.open(QIODevice::WriteOnly))
+                return false;
+            file.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:io.barrera.todoman\r\nBEGIN:VTODO\r\n"
+                       "CREATED;VALUE=DATE-TIME:20240101T080000Z\r\n"
+                       "DTSTAMP;VALUE=DATE-TIME:20240101T080000Z\r\n"
+                       "DUE;VALUE=DATE-TIME:20240501T090000Z\r\n"
+                       "LAST-MODIFIED;VALUE=DATE-TIME:20240101T080000Z\r\nSEQUENCE:1\r\n");
+            file.write(i % 3 == 0 ? "STATUS:COMPLETED\r\nCOMPLETED;VALUE=DATE-TIME:20240102T080000Z\r\n"
+                                  : "STATUS:NEEDS-ACTION\r\n");
+            file.write("SUMMARY:To-do item number " + QByteArray::number(i) + " with a title of usual length\r\n");
+            file.write("UID:" + uid + "\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
+        }
+        return true;
+    }();
+    Q_UNUSED(made);
+    return dir;
+}
+
+qint64 processorTime()
+{
+    timespec time = {};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+    return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+struct Measured {
+    qint64 elapsed = 0;
+    qint64 processor = 0;
+    qint64 longestStall = 0;
+};
+
+// Reports wall time per fetch as the benchmark's time, and beside it the processor time
+// per fetch (machines shared with other work stretch the wall time, not this) and the
+// longest stall of the event loop over all fetches.
+class Measurements {
+public:
+    explicit Measurements(benchmark::State &state) : m_state(state) { }
+    ~Measurements()
+    {
+        m_state.counters["cpu_ms"] = benchmark::Counter(double(m_processor) / 1e6, benchmark::Counter::kAvgIterations);
+        m_state.counters["ui_stall_ms"] = double(m_longestStall) / 1e6;
+    }
+    void add(const Measured &measured)
+    {
+        m_state.SetIterationTime(double(measured.elapsed) / 1e9);
+        m_processor += measured.processor;
+        m_longestStall = qMax(m_longestStall, measured.longestStall);
+    }
+
+private:
+    benchmark::State &m_state;
+    qint64 m_processor = 0;
+    qint64 m_longestStall = 0;
+};
+
+struct Bench {
+    QSettings settings;
+    VdirRemindersStore store;
+
+    explicit Bench(const QString &scratch)
+        : settings(scratch + QStringLiteral("/settings.ini"), QSettings::IniFormat),
+          store(vdir().path(), QStringLiteral("bench"), settings, [](const QString &, auto answer) { answer(true); })
+    {
+        QEventLoop loop;
+        store.requestAccess(&loop, [&](bool) { loop.quit(); });
+        loop.exec();
+    }
+
+    // Fetches all open items, reporting the time from the request to the answer on this
+    // thread, the processor time all threads spent on it, and the longest time this
+    // thread's event loop was kept from a 1 ms timer (the longest gap between its ticks).
+    Measured fetch(benchmark::State &state)
+    {
+        const qint64 processorBefore = processorTime();
+        QEventLoop loop;
+        QTimer tick;
+        QElapsedTimer sinceTick;
+        qint64 longestStall = 0;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            longestStall = qMax(longestStall, sinceTick.nsecsElapsed());
+            sinceTick.restart();
+        });
+        tick.start(1);
+        sinceTick.start();
+        QElapsedTimer timer;
+        timer.start();
+        store.fetchIncomplete(std::nullopt, &loop, [&](ReminderFetch fetch) {
+            if (fetch.reminders.size() != listSize - (listSize + 2) / 3)
+                state.SkipWithError("wrong number of open items");
+            loop.quit();
+        });
+        loop.exec();
+        return {timer.nsecsElapsed(), processorTime() - processorBefore, longestStall};
+    }
+};
+
+// The first fetch of a store: every file read and parsed.
+void BM_FirstFetch(benchmark::State &state)
+{
+    application();
+    QTemporaryDir scratch;
+    Measurements measurements(state);
+    for (auto _ : state) {
+        Bench bench(scratch.path());
+        measurements.add(bench.fetch(state));
+    }
+}
+
+// A later fetch with nothing changed: one stat per file, parsed items reused.
+void BM_UnchangedFetch(benchmark::State &state)
+{
+    application();
+    QTemporaryDir scratch;
+    Bench bench(scratch.path());
+    bench.fetch(state);
+    Measurements measurements(state);
+    for (auto _ : state)
+        measurements.add(bench.fetch(state));
+}
+
+} // namespace
+
+BENCHMARK(BM_FirstFetch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_UnchangedFetch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);

@@ -1,0 +1,216 @@
+// The vdir store against todoman, a to-do program we did not write, pointed at the same
+// folder: each must see and keep what the other wrote.
+
+#include "platform/reminders/vdir/vdir_reminders_store.h"
+#include "reminders_testing.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QtTest>
+
+#include <ctime>
+
+using namespace Qt::StringLiterals;
+using namespace zaz;
+using namespace zaz::testing;
+
+namespace {
+
+// todoman on a scratch home, reading every list of the store folder.
+class Todoman {
+public:
+    Todoman(const QString &program, const QString &scratch, const QString &storeFolder)
+        : m_program(program), m_config(scratch + u"/todoman.py"_s)
+    {
+        writeAll(m_config,
+            u"path = \"%1/*\"\ncache_path = \"%2/todoman-cache.sqlite3\"\n"
+            "date_format = \"%Y-%m-%d\"\ntime_format = \"%H:%M\"\n"_s.arg(storeFolder, scratch)
+                .toUtf8());
+        m_environment = QProcessEnvironment::systemEnvironment();
+        m_environment.insert(u"HOME"_s, scratch);
+        m_environment.insert(u"XDG_CONFIG_HOME"_s, scratch + u"/config"_s);
+        m_environment.insert(u"XDG_CACHE_HOME"_s, scratch + u"/cache"_s);
+        m_environment.insert(u"XDG_DATA_HOME"_s, scratch + u"/data"_s);
+        m_environment.insert(u"LANG"_s, u"C.UTF-8"_s);
+    }
+
+    // Runs todoman with `arguments`; its output, or none when it failed.
+    std::optional<QByteArray> run(const QStringList &arguments) const
+    {
+        QProcess process;
+        process.setProcessEnvironment(m_environment);
+        process.start(m_program, QStringList{u"--config"_s, m_config, u"--color"_s, u"never"_s} + arguments);
+        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+            process.exitCode() != 0) {
+            qWarning() << "todoman" << arguments << "failed:" << process.readAllStandardError();
+            return std::nullopt;
+        }
+        return process.readAllStandardOutput();
+    }
+
+    // The to-dos todoman lists, as its stable JSON output gives them.
+    QJsonArray list(const QStringList &options = {}) const
+    {
+        const std::optional<QByteArray> output = run(QStringList{u"--porcelain"_s, u"list"_s} + options);
+        return output ? QJsonDocument::fromJson(*output).array() : QJsonArray();
+    }
+
+    QJsonObject find(const QString &summary, const QStringList &options = {}) const
+    {
+        for (const QJsonValue &todo : list(options)) {
+            if (todo[u"summary"_s].toString() == summary)
+                return todo.toObject();
+        }
+        return {};
+    }
+
+private:
+    QString m_program;
+    QString m_config;
+    QProcessEnvironment m_environment;
+};
+
+QString todomanTime(const QDateTime &when)
+{
+    return when.toLocalTime().toString(u"yyyy-MM-dd HH:mm"_s);
+}
+
+} // namespace
+
+class TestTodomanInterop : public QObject {
+    Q_OBJECT
+
+    QString m_program;
+    std::unique_ptr<QTemporaryDir> m_scratch;
+    std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<VdirRemindersStore> m_store;
+    std::unique_ptr<Todoman> m_todoman;
+    ReminderList m_list;
+
+    QString listName() const { return m_list.title; }
+
+    Reminder ours(const QString &title)
+    {
+        for (const Reminder &reminder : fetchIncomplete(*m_store).reminders) {
+            if (reminder.title == title)
+                return reminder;
+        }
+        return {};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("TZ", "Asia/Tokyo");
+        ::tzset();
+        m_program = QStandardPaths::findExecutable(u"todoman"_s);
+        if (m_program.isEmpty())
+            m_program = QStandardPaths::findExecutable(u"todo"_s);
+        if (m_program.isEmpty())
+            QSKIP("todoman is not installed (Debian package todoman)");
+    }
+
+    // A fresh store, with the list it makes on first use, and todoman on the same folder.
+    void init()
+    {
+        m_scratch = std::make_unique<QTemporaryDir>();
+        m_settings = std::make_unique<QSettings>(m_scratch->filePath(u"settings.ini"_s), QSettings::IniFormat);
+        const QString folder = m_scratch->filePath(u"reminders"_s);
+        m_store = std::make_unique<VdirRemindersStore>(
+            folder, u"テスト"_s, *m_settings, [](const QString &, auto answer) { answer(true); });
+        QVERIFY(requestAccess(*m_store));
+        const std::optional<ReminderList> list = defaultList(*m_store);
+        QVERIFY(list);
+        m_list = *list;
+        m_todoman = std::make_unique<Todoman>(m_program, m_scratch->path(), folder);
+    }
+
+    void cleanup()
+    {
+        m_store.reset();
+        m_todoman.reset();
+        m_settings.reset();
+        m_scratch.reset();
+    }
+
+    void addedByTodomanIsReadAndFallsDue()
+    {
+        const QDateTime due = QDateTime::currentDateTime().addSecs(-5 * 60);
+        QVERIFY(m_todoman->run(
+            {u"new"_s, u"--list"_s, listName(), u"--due"_s, todomanTime(due), u"水道屋さんに電話, 午後"_s}));
+        QVERIFY(m_todoman->run({u"new"_s, u"--list"_s, listName(), u"Undated"_s}));
+
+        const ReminderFetch all = fetchIncomplete(*m_store);
+        QVERIFY(all.skipped.isEmpty());
+        QStringList found = titles(all.reminders);
+        found.sort();
+        QCOMPARE(found, (QStringList{u"Undated"_s, u"水道屋さんに電話, 午後"_s}));
+
+        const QDateTime now = QDateTime::currentDateTime();
+        const ReminderFetch dueNow = fetchIncomplete(*m_store, DueWindow{now.addSecs(-6 * 3600), now});
+        QCOMPARE(titles(dueNow.reminders), QStringList{u"水道屋さんに電話, 午後"_s});
+        // todoman keeps minutes only.
+        QCOMPARE(dueNow.reminders[0].due->toSecsSinceEpoch(), due.toSecsSinceEpoch() / 60 * 60);
+    }
+
+    void addedByUsIsListedByTodoman()
+    {
+        Reminder reminder = RemindersStore::createReminder(m_list, u"牛乳を買う; 2本"_s);
+        reminder.due = QDateTime(QDate(2030, 1, 2), QTime(18, 30), Qt::LocalTime);
+        QCOMPARE(save(*m_store, reminder), std::nullopt);
+
+        const QJsonObject listed = m_todoman->find(u"牛乳を買う; 2本"_s);
+        QCOMPARE(listed[u"list"_s].toString(), listName());
+        QCOMPARE(listed[u"completed"_s].toBool(true), false);
+        QCOMPARE(qint64(listed[u"due"_s].toDouble()), reminder.due->toSecsSinceEpoch());
+    }
+
+    void completedByUsIsCompletedForTodoman()
+    {
+        QVERIFY(m_todoman->run({u"new"_s, u"--list"_s, listName(), u"Finish me"_s}));
+        Reminder reminder = ours(u"Finish me"_s);
+        QVERIFY(!reminder.identifier.isEmpty());
+        const QDateTime completed = QDateTime::currentDateTimeUtc().addSecs(-60);
+        reminder.markCompleted(completed);
+        QCOMPARE(save(*m_store, reminder), std::nullopt);
+
+        QVERIFY(m_todoman->find(u"Finish me"_s).isEmpty());
+        const QJsonObject listed = m_todoman->find(u"Finish me"_s, {u"--status"_s, u"ANY"_s});
+        QCOMPARE(listed[u"completed"_s].toBool(), true);
+        QCOMPARE(qint64(listed[u"completed_at"_s].toDouble()), completed.toSecsSinceEpoch());
+    }
+
+    // todoman edits the item after we read it; completing it keeps those edits.
+    void editsByTodomanSurviveOurCompletion()
+    {
+        QVERIFY(m_todoman->run({u"new"_s, u"--list"_s, listName(), u"Fix the shelf"_s}));
+        Reminder reminder = ours(u"Fix the shelf"_s);
+        const int id = m_todoman->find(u"Fix the shelf"_s)[u"id"_s].toInt();
+        QVERIFY(m_todoman->run({u"edit"_s, QString::number(id), u"--location"_s, u"Room 4"_s, u"--priority"_s,
+            u"high"_s, u"--due"_s, u"2030-03-04 10:00"_s}));
+        const QJsonObject edited = m_todoman->find(u"Fix the shelf"_s);
+
+        reminder.markCompleted(QDateTime::currentDateTimeUtc());
+        QCOMPARE(save(*m_store, reminder), std::nullopt);
+        const QJsonObject listed = m_todoman->find(u"Fix the shelf"_s, {u"--status"_s, u"ANY"_s});
+        QCOMPARE(listed[u"completed"_s].toBool(), true);
+        QCOMPARE(listed[u"location"_s].toString(), u"Room 4"_s);
+        QCOMPARE(listed[u"priority"_s], edited[u"priority"_s]);
+        QCOMPARE(listed[u"due"_s], edited[u"due"_s]);
+        QVERIFY(fetchIncomplete(*m_store).reminders.isEmpty());
+    }
+
+    void completedByTodomanLeavesOurList()
+    {
+        QVERIFY(m_todoman->run({u"new"_s, u"--list"_s, listName(), u"Done elsewhere"_s}));
+        QCOMPARE(titles(fetchIncomplete(*m_store).reminders), QStringList{u"Done elsewhere"_s});
+        const int id = m_todoman->find(u"Done elsewhere"_s)[u"id"_s].toInt();
+        QVERIFY(m_todoman->run({u"done"_s, QString::number(id)}));
+        QVERIFY(fetchIncomplete(*m_store).reminders.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTodomanInterop)
+#include "test_todoman_interop.moc"
