@@ -27,16 +27,6 @@ QString describe(const QString &path, int error)
     return path + QStringLiteral(": ") + qt_error_string(error);
 }
 
-// Makes a rename or link durable; a failure here leaves the new file whole and in place.
-void syncFolder(const QByteArray &folder)
-{
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 bool writeAll(int fd, QByteArrayView contents)
 {
     qsizetype done = 0;
@@ -52,32 +42,36 @@ bool writeAll(int fd, QByteArrayView contents)
 }
 
 // Writes `contents` to a new hidden temporary file beside `target` (readers of a vdir skip
-// hidden names) and hands its name to `place`, which moves it to `target`.
+// hidden names) and hands its name to `place`, which moves it to `target` and answers
+// whether it did.
 template <typename Place>
 std::optional<QString> writeThroughTemporary(const QString &path, QByteArrayView contents, mode_t mode, Place place)
 {
     const QFileInfo info(path);
     const QByteArray folder = QFile::encodeName(info.absolutePath());
-    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
+    // Held open from the start, to flush the folder once the new name is in place; a
+    // failure of that flush leaves the new file whole and readable, so it is no failure.
+    const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return describe(info.absolutePath(), errno);
     QByteArray temporary = folder + "/." + QFile::encodeName(info.fileName()) + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return describe(info.absolutePath(), errno);
-    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, contents) && ::fsync(fd) == 0;
+    bool ok = fd >= 0 && ::fchmod(fd, mode) == 0 && writeAll(fd, contents) && ::fsync(fd) == 0;
     int error = errno;
-    if (::close(fd) != 0 && ok) {
+    if (fd >= 0 && ::close(fd) != 0 && ok) {
         ok = false;
         error = errno;
     }
-    if (ok && !place(temporary, target)) {
+    if (ok && !place(temporary, QFile::encodeName(info.absoluteFilePath()))) {
         ok = false;
         error = errno;
     }
-    ::unlink(temporary.constData());
-    if (!ok)
-        return describe(path, error);
-    syncFolder(folder);
-    return std::nullopt;
+    if (ok)
+        ::fsync(folderFd);
+    else if (fd >= 0)
+        ::unlink(temporary.constData());
+    ::close(folderFd);
+    return ok ? std::nullopt : std::optional(describe(path, error));
 }
 
 } // namespace
@@ -149,9 +143,11 @@ std::optional<QString> createFile(const QString &path, QByteArrayView contents)
     return writeThroughTemporary(path, contents, 0600, [](const QByteArray &from, const QByteArray &to) {
         if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
             return true;
-        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        if ((errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) ||
+            ::link(from.constData(), to.constData()) != 0)
             return false;
-        return ::link(from.constData(), to.constData()) == 0;
+        ::unlink(from.constData());
+        return true;
     });
 }
 
