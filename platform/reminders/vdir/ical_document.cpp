@@ -59,6 +59,11 @@ bool isException(icalcomponent *todo)
 
 } // namespace
 
+void prepareIcalForThreads()
+{
+    icaltimezone_get_utc_timezone();
+}
+
 IcalDocument readIcalDocument(QByteArrayView bytes)
 {
     if (bytes.contains('\0'))

@@ -33,6 +33,10 @@ struct IcalDocument {
     int todoIndex = 0;
 };
 
+// Sets up libical's shared time zone table, which it otherwise does on first use; call it
+// before parsing on several threads at once.
+void prepareIcalForThreads();
+
 // Parses the bytes of one file. An error libical reports (other than an empty value of a
 // property we neither read nor change), an embedded NUL (libical would stop reading
 // there), a missing UID or to-dos of several UIDs in one file make it Skipped: such a

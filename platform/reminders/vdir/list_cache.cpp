@@ -100,6 +100,7 @@ ListCache::Refresh ListCache::refresh(const QString &folder)
         if (!file.known)
             readings.push_back({&file, {}});
     }
+    prepareIcalForThreads();
     QtConcurrent::blockingMap(readings, [folderFd](Reading &reading) {
         const Found &file = *reading.file;
         const QString fileName = QFile::decodeName(file.name);

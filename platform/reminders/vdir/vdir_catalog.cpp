@@ -41,10 +41,10 @@ std::optional<QByteArray> readFile(const QString &folder, const QString &fileNam
 // characters; none when the file is absent or says nothing.
 QString displayNameIn(const QString &folder)
 {
-    QFile file(folder + u'/' + displayNameFile);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = readFile(folder, displayNameFile);
+    if (!bytes)
         return {};
-    QString name = QString::fromUtf8(file.read(1024)).section(u'\n', 0, 0);
+    QString name = QString::fromUtf8(bytes->first(qMin<qsizetype>(bytes->size(), 1024))).section(u'\n', 0, 0);
     name.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
     return name.trimmed();
 }

@@ -22,8 +22,6 @@ public:
 
     explicit VdirCatalog(QString root);
 
-    const QString &root() const { return m_root; }
-
     // The open reminders of every list, in list then file name order, due within `window`
     // when one is given.
     ReminderFetch fetch(const std::optional<DueWindow> &window);
