@@ -1,4 +1,5 @@
 #include "platform/reminders/vdir/vdir_reminders_store.h"
+#include "platform/reminders_store_factory.h"
 #include "reminders_testing.h"
 
 #include <QSettings>
@@ -726,6 +727,38 @@ private slots:
 
         writeAll(made->folder + u"/displayname"_s, "  Errands\x07\nsecond line");
         QCOMPARE(defaultList(*fixture.store)->title, u"Errands"_s);
+    }
+
+    void folderFromTheSetting_data()
+    {
+        QTest::addColumn<QVariant>("setting");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("displayName");
+
+        const QString standard = u"/data/zaz/reminders"_s;
+        const QString standardName = u"この端末のリマインダー"_s;
+        QTest::newRow("unset") << QVariant() << standard << standardName;
+        QTest::newRow("absolute") << QVariant(u" /home/me/.calendars/ "_s) << u"/home/me/.calendars"_s
+                                  << u"「.calendars」のリマインダー"_s;
+        QTest::newRow("under home") << QVariant(u"~/cal/../vdir"_s) << QDir::homePath() + u"/vdir"_s
+                                    << u"「vdir」のリマインダー"_s;
+        QTest::newRow("relative is ignored") << QVariant(u"calendars"_s) << standard << standardName;
+        QTest::newRow("not text") << QVariant(QStringList{u"/a"_s, u"/b"_s}) << standard << standardName;
+    }
+
+    void folderFromTheSetting()
+    {
+        QFETCH(QVariant, setting);
+        QFETCH(QString, folder);
+        QFETCH(QString, displayName);
+
+        QTemporaryDir scratch;
+        QSettings settings(scratch.filePath(u"settings.ini"_s), QSettings::IniFormat);
+        if (setting.isValid())
+            settings.setValue(remindersFolderKey, setting);
+        const auto store = createRemindersStore(settings, u"/data/zaz"_s, [](const QString &, auto) {});
+        QCOMPARE(store->folder(), folder);
+        QCOMPARE(store->displayName(), displayName);
     }
 
     // Answers arrive later on the store's thread; a receiver destroyed by then gets none.
