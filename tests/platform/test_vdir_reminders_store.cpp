@@ -667,11 +667,19 @@ private slots:
         fixture.store->requestAccess(&receiver, [&](bool granted) { answers.append(granted); });
         QVERIFY(answer);
         const auto asked = std::exchange(answer, nullptr);
-        asked(true);
-        asked(false); // a second answer to the same question changes nothing
+        asked(false);
+        asked(true); // a second answer to the same question changes nothing
         QVERIFY(!answer);
-        QTRY_COMPARE(answers, (QList<bool>{true, true}));
-        QCOMPARE(fixture.store->access(), RemindersAccess::Granted);
+        QTRY_COMPARE(answers, (QList<bool>{false, false}));
+        QCOMPARE(fixture.store->access(), RemindersAccess::Refused);
+
+        // Nor does a late answer to it while the next question is open.
+        fixture.store->requestAccess(&receiver, [&](bool granted) { answers.append(granted); });
+        QVERIFY(answer);
+        asked(true);
+        QCOMPARE(fixture.store->access(), RemindersAccess::Refused);
+        answer(true);
+        QTRY_COMPARE(answers, (QList<bool>{false, false, true}));
     }
 
     void choosesTheDefaultList_data()

@@ -53,20 +53,24 @@ void VdirRemindersStore::requestAccess(QObject *receiver, AccessDone done)
         onWorker([reply](vdir::VdirCatalog &) mutable { std::move(reply).send(true); });
         return;
     }
+    if (!m_askUser) {
+        onWorker([reply](vdir::VdirCatalog &) mutable { std::move(reply).send(false); });
+        return;
+    }
     m_waitingForAnswer.append(std::move(reply));
     // One question at a time: a second request waits for the same answer.
     if (m_waitingForAnswer.size() > 1)
         return;
-    m_askUser(m_folder, [store = QPointer<VdirRemindersStore>(this)](bool yes) {
+    m_askUser(m_folder, [store = QPointer<VdirRemindersStore>(this), question = ++m_questions](bool yes) {
         if (store)
-            store->answered(yes);
+            store->answered(question, yes);
     });
 }
 
-void VdirRemindersStore::answered(bool yes)
+void VdirRemindersStore::answered(int question, bool yes)
 {
-    // A second answer to the same question changes nothing.
-    if (m_waitingForAnswer.isEmpty())
+    // Only the first answer to the open question counts.
+    if (question != m_questions || m_waitingForAnswer.isEmpty())
         return;
     m_settings.setValue(accessKey, yes ? granted : refused);
     m_settings.setValue(accessFolderKey, m_folder);

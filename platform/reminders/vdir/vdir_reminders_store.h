@@ -26,7 +26,7 @@ class VdirRemindersStore : public RemindersStore {
 
 public:
     // Asks the user whether the program may keep reminders in `folder`, and calls `answer`
-    // once, later or at once, on the store's thread.
+    // once, later or at once, on the store's thread. Without one, access is never granted.
     using AskUser = std::function<void(const QString &folder, std::function<void(bool yes)> answer)>;
     using Clock = std::function<QDateTime()>;
 
@@ -56,7 +56,7 @@ public:
     void commit(QObject *receiver, WriteDone done) override;
 
 private:
-    void answered(bool yes);
+    void answered(int question, bool yes);
     // Runs `work` on the worker thread after everything requested before.
     void onWorker(std::function<void(vdir::VdirCatalog &catalog)> work);
 
@@ -68,6 +68,8 @@ private:
     QList<Reminder> m_held;
     // The requests waiting for the user's answer; non-empty while the question is open.
     QList<StoreReply<bool>> m_waitingForAnswer;
+    // How many questions were asked, so that a late answer to an earlier one is ignored.
+    int m_questions = 0;
     std::shared_ptr<vdir::VdirCatalog> m_catalog;
     // One thread, so that requests run in the order they were made.
     QThreadPool m_worker;
