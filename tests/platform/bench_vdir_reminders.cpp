@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -56,41 +55,42 @@ const QTemporaryDir &vdir()
     return dir;
 }
 
-qint64 processorTime()
+// Processor time in nanoseconds of `clock`: the whole process, or the calling thread.
+qint64 processorTime(clockid_t clock)
 {
     timespec time = {};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+    ::clock_gettime(clock, &time);
     return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }
 
 struct Measured {
     qint64 elapsed = 0;
     qint64 processor = 0;
-    qint64 longestStall = 0;
+    qint64 uiThread = 0;
 };
 
 // Reports wall time per fetch as the benchmark's time, and beside it the processor time
-// per fetch (machines shared with other work stretch the wall time, not this) and the
-// longest stall of the event loop over all fetches.
+// per fetch of all threads (a machine busy with other work stretches the wall time, not
+// this) and the most the UI thread spent on one fetch, which bounds how long it is blocked.
 class Measurements {
 public:
     explicit Measurements(benchmark::State &state) : m_state(state) { }
     ~Measurements()
     {
         m_state.counters["cpu_ms"] = benchmark::Counter(double(m_processor) / 1e6, benchmark::Counter::kAvgIterations);
-        m_state.counters["ui_stall_ms"] = double(m_longestStall) / 1e6;
+        m_state.counters["ui_thread_max_ms"] = double(m_uiThread) / 1e6;
     }
     void add(const Measured &measured)
     {
         m_state.SetIterationTime(double(measured.elapsed) / 1e9);
         m_processor += measured.processor;
-        m_longestStall = qMax(m_longestStall, measured.longestStall);
+        m_uiThread = qMax(m_uiThread, measured.uiThread);
     }
 
 private:
     benchmark::State &m_state;
     qint64 m_processor = 0;
-    qint64 m_longestStall = 0;
+    qint64 m_uiThread = 0;
 };
 
 struct Bench {
@@ -106,31 +106,22 @@ struct Bench {
         loop.exec();
     }
 
-    // Fetches all open items, reporting the time from the request to the answer on this
-    // thread, the processor time all threads spent on it, and the longest time this
-    // thread's event loop was kept from a 1 ms timer (the longest gap between its ticks).
+    // Fetches all open items, from the request to the answer on this thread.
     Measured fetch(benchmark::State &state)
     {
-        const qint64 processorBefore = processorTime();
-        QEventLoop loop;
-        QTimer tick;
-        QElapsedTimer sinceTick;
-        qint64 longestStall = 0;
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            longestStall = qMax(longestStall, sinceTick.nsecsElapsed());
-            sinceTick.restart();
-        });
-        tick.start(1);
-        sinceTick.start();
+        const qint64 processorBefore = processorTime(CLOCK_PROCESS_CPUTIME_ID);
+        const qint64 uiThreadBefore = processorTime(CLOCK_THREAD_CPUTIME_ID);
         QElapsedTimer timer;
         timer.start();
+        QEventLoop loop;
         store.fetchIncomplete(std::nullopt, &loop, [&](ReminderFetch fetch) {
             if (fetch.reminders.size() != listSize - (listSize + 2) / 3)
                 state.SkipWithError("wrong number of open items");
             loop.quit();
         });
         loop.exec();
-        return {timer.nsecsElapsed(), processorTime() - processorBefore, longestStall};
+        return {timer.nsecsElapsed(), processorTime(CLOCK_PROCESS_CPUTIME_ID) - processorBefore,
+            processorTime(CLOCK_THREAD_CPUTIME_ID) - uiThreadBefore};
     }
 };
 
