@@ -14,15 +14,15 @@ public:
     {
         for (int v = 0; v < 256; ++v) {
             const RGB out = op(RGB(v, v, v));
-            r_[v] = out.r;
-            g_[v] = out.g;
-            b_[v] = out.b;
+            m_r[v] = out.r;
+            m_g[v] = out.g;
+            m_b[v] = out.b;
         }
     }
-    RGB operator()(RGB c) const { return RGB(r_[c.r], g_[c.g], b_[c.b]); }
+    RGB operator()(RGB c) const { return RGB(m_r[c.r], m_g[c.g], m_b[c.b]); }
 
 private:
-    std::uint8_t r_[256];
-    std::uint8_t g_[256];
-    std::uint8_t b_[256];
+    std::uint8_t m_r[256];
+    std::uint8_t m_g[256];
+    std::uint8_t m_b[256];
 };

@@ -10,19 +10,19 @@
 #include <cstring>
 
 PixelCanvas::PixelCanvas(std::int64_t width, std::int64_t height)
-    : width_(width),
-      height_(height),
-      data_(static_cast<std::size_t>(std::max<std::int64_t>(width, 0) * std::max<std::int64_t>(height, 0) * 4), 0)
+    : m_width(width),
+      m_height(height),
+      m_data(static_cast<std::size_t>(std::max<std::int64_t>(width, 0) * std::max<std::int64_t>(height, 0) * 4), 0)
 {
 }
 
 void PixelCanvas::fill(RGB c)
 {
-    for (std::size_t i = 0; i < data_.size(); i += 4) {
-        data_[i] = c.r;
-        data_[i + 1] = c.g;
-        data_[i + 2] = c.b;
-        data_[i + 3] = 255;
+    for (std::size_t i = 0; i < m_data.size(); i += 4) {
+        m_data[i] = c.r;
+        m_data[i + 1] = c.g;
+        m_data[i + 2] = c.b;
+        m_data[i + 3] = 255;
     }
 }
 
@@ -56,9 +56,9 @@ void PixelCanvas::glow(double cx, double cy, double radius, RGB color, double st
     const std::int64_t reach = static_cast<std::int64_t>(radius) + 1;
     const auto vertical = static_cast<std::int64_t>(radius * aspect);
     const std::int64_t x0 = std::max<std::int64_t>(0, icx - reach);
-    const std::int64_t x1 = std::min(width_ - 1, icx + reach);
+    const std::int64_t x1 = std::min(m_width - 1, icx + reach);
     const std::int64_t y0 = std::max<std::int64_t>(0, icy - vertical - 1);
-    const std::int64_t y1 = std::min(height_ - 1, icy + vertical + 1);
+    const std::int64_t y1 = std::min(m_height - 1, icy + vertical + 1);
     // Pixels clearly outside the light (by a margin far above rounding) skip the square
     // root; all others take the exact path.
     const bool canSkip = radius > 0.0;
@@ -127,12 +127,12 @@ void PixelCanvas::blit(const PixelSprite &sprite, std::int64_t footX, std::int64
 
 QImage PixelCanvas::image() const
 {
-    QImage out(static_cast<int>(width_), static_cast<int>(height_), QImage::Format_RGBA8888);
+    QImage out(static_cast<int>(m_width), static_cast<int>(m_height), QImage::Format_RGBA8888);
     if (out.isNull())
         return {};
-    const auto rowBytes = static_cast<std::size_t>(width_ * 4);
-    for (std::int64_t y = 0; y < height_; ++y)
-        std::memcpy(out.scanLine(static_cast<int>(y)), &data_[static_cast<std::size_t>(y) * rowBytes], rowBytes);
+    const auto rowBytes = static_cast<std::size_t>(m_width * 4);
+    for (std::int64_t y = 0; y < m_height; ++y)
+        std::memcpy(out.scanLine(static_cast<int>(y)), &m_data[static_cast<std::size_t>(y) * rowBytes], rowBytes);
     return out;
 }
 
@@ -140,13 +140,13 @@ std::optional<QByteArray> PixelCanvas::png(int scale) const
 {
     if (scale < 1)
         return std::nullopt;
-    const std::int64_t w = width_ * scale;
-    const std::int64_t h = height_ * scale;
+    const std::int64_t w = m_width * scale;
+    const std::int64_t h = m_height * scale;
     QImage out(static_cast<int>(w), static_cast<int>(h), QImage::Format_RGBA8888);
     if (out.isNull())
         return std::nullopt;
     for (std::int64_t y = 0; y < h; ++y) {
-        const std::uint8_t *src = &data_[static_cast<std::size_t>((y / scale) * width_ * 4)];
+        const std::uint8_t *src = &m_data[static_cast<std::size_t>((y / scale) * m_width * 4)];
         std::uint8_t *dst = out.scanLine(static_cast<int>(y));
         for (std::int64_t x = 0; x < w; ++x)
             std::memcpy(dst + x * 4, src + (x / scale) * 4, 4);

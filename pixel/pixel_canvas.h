@@ -21,25 +21,25 @@ class PixelCanvas {
 public:
     PixelCanvas(std::int64_t width, std::int64_t height);
 
-    std::int64_t width() const { return width_; }
-    std::int64_t height() const { return height_; }
+    std::int64_t width() const { return m_width; }
+    std::int64_t height() const { return m_height; }
     // Rows top to bottom, four bytes per pixel in the order red, green, blue, alpha.
-    const std::vector<std::uint8_t> &data() const { return data_; }
-    std::vector<std::uint8_t> &data() { return data_; }
+    const std::vector<std::uint8_t> &data() const { return m_data; }
+    std::vector<std::uint8_t> &data() { return m_data; }
 
     // Paints one pixel; positions outside the canvas are ignored.
     void set(std::int64_t x, std::int64_t y, RGB c)
     {
-        if (x < 0 || y < 0 || x >= width_ || y >= height_)
+        if (x < 0 || y < 0 || x >= m_width || y >= m_height)
             return;
-        paint(&data_[static_cast<std::size_t>((y * width_ + x) * 4)], c);
+        paint(&m_data[static_cast<std::size_t>((y * m_width + x) * 4)], c);
     }
     // The colour of a painted pixel; absent outside the canvas or where nothing was painted.
     std::optional<RGB> get(std::int64_t x, std::int64_t y) const
     {
-        if (x < 0 || y < 0 || x >= width_ || y >= height_)
+        if (x < 0 || y < 0 || x >= m_width || y >= m_height)
             return std::nullopt;
-        const std::uint8_t *p = &data_[static_cast<std::size_t>((y * width_ + x) * 4)];
+        const std::uint8_t *p = &m_data[static_cast<std::size_t>((y * m_width + x) * 4)];
         if (p[3] == 0)
             return std::nullopt;
         return RGB(p[0], p[1], p[2]);
@@ -55,7 +55,7 @@ public:
     {
         forEachSpan(points, [&](std::int64_t y, std::int64_t xa, std::int64_t xb) {
             std::uint8_t *row = rowData(y);
-            for (std::int64_t x = std::max<std::int64_t>(xa, 0); x <= xb && x < width_; ++x)
+            for (std::int64_t x = std::max<std::int64_t>(xa, 0); x <= xb && x < m_width; ++x)
                 paint(row + x * 4, c);
         });
     }
@@ -71,11 +71,11 @@ public:
             for (std::int64_t x = xa; x <= xb; ++x) {
                 if constexpr (std::is_same_v<std::invoke_result_t<Shade &, std::int64_t, std::int64_t>, RGB>) {
                     const RGB shaded = shade(x, y);
-                    if (x >= 0 && x < width_)
+                    if (x >= 0 && x < m_width)
                         paint(row + x * 4, shaded);
                 } else {
                     const RGB shaded = shade(x, y).value_or(c);
-                    if (x >= 0 && x < width_)
+                    if (x >= 0 && x < m_width)
                         paint(row + x * 4, shaded);
                 }
             }
@@ -113,7 +113,7 @@ public:
     };
 
 private:
-    std::uint8_t *rowData(std::int64_t y) { return data_.data() + y * width_ * 4; }
+    std::uint8_t *rowData(std::int64_t y) { return m_data.data() + y * m_width * 4; }
     static void paint(std::uint8_t *pixel, RGB c)
     {
         pixel[0] = c.r;
@@ -135,7 +135,7 @@ private:
             maxY = std::max(maxY, p.y);
         }
         const std::int64_t yStart = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::ceil(minY)));
-        const std::int64_t yEnd = std::min<std::int64_t>(height_ - 1, static_cast<std::int64_t>(std::floor(maxY)));
+        const std::int64_t yEnd = std::min<std::int64_t>(m_height - 1, static_cast<std::int64_t>(std::floor(maxY)));
         for (std::int64_t y = yStart; y <= yEnd; ++y) {
             const double s = double(y) + 0.5;
             // Only the outermost crossings matter, so no list is kept.
@@ -163,7 +163,7 @@ private:
         }
     }
 
-    std::int64_t width_;
-    std::int64_t height_;
-    std::vector<std::uint8_t> data_;
+    std::int64_t m_width;
+    std::int64_t m_height;
+    std::vector<std::uint8_t> m_data;
 };

@@ -8,11 +8,11 @@
 using RoomDrawing::toInt;
 
 IsoRoom::IsoRoom(int density, const IsoPalette &palette, std::optional<ActorPose> pose, bool blink)
-    : palette_(palette), pose_(pose), blink_(blink), den_(std::max(density, 1))
+    : m_palette(palette), m_pose(pose), m_blink(blink), m_density(std::max(density, 1))
 {
-    width_ = std::int64_t{414} * den_;
-    height_ = std::int64_t{321} * den_;
-    proj_ = IsoProjection{180.0 * den_, 114.0 * den_, 24.0 * den_};
+    m_width = std::int64_t{414} * m_density;
+    m_height = std::int64_t{321} * m_density;
+    m_projection = IsoProjection{180.0 * m_density, 114.0 * m_density, 24.0 * m_density};
 }
 
 const std::map<std::string, FloorPoint> &IsoRoom::tiles()
@@ -74,16 +74,16 @@ PixelCanvas IsoRoom::render(const StepObserver &afterStep)
             afterStep(name);
     };
 
-    lights_.clear();
-    pendingCanvas_.emplace(width_, height_);
+    m_lights.clear();
+    m_pendingCanvas.emplace(m_width, m_height);
     done("canvas");
     for (const Step &step : steps) {
-        step.draw(*this, *pendingCanvas_);
+        step.draw(*this, *m_pendingCanvas);
         done(step.name);
     }
 
-    PixelCanvas canvas = std::move(*pendingCanvas_);
-    pendingCanvas_.reset();
+    PixelCanvas canvas = std::move(*m_pendingCanvas);
+    m_pendingCanvas.reset();
     glowLights(canvas);
     publishSpots();
     done("glow and spots");

@@ -35,21 +35,21 @@ public:
     // Paints the room into a new canvas of width() × height() and fills spots().
     PixelCanvas render(const StepObserver &afterStep = {});
 
-    std::int64_t width() const { return width_; }
-    std::int64_t height() const { return height_; }
+    std::int64_t width() const { return m_width; }
+    std::int64_t height() const { return m_height; }
     double floorX() const { return 9.0; }
     double floorY() const { return 7.0; }
     double wallH() const { return 4.4; }
-    const IsoPalette &palette() const { return palette_; }
-    std::optional<ActorPose> pose() const { return pose_; }
-    bool blink() const { return blink_; }
-    int den() const { return den_; }
-    const IsoProjection &proj() const { return proj_; }
+    const IsoPalette &palette() const { return m_palette; }
+    std::optional<ActorPose> pose() const { return m_pose; }
+    bool blink() const { return m_blink; }
+    int density() const { return m_density; }
+    const IsoProjection &projection() const { return m_projection; }
 
     // Canvas position of each of the mascot's places (its foot point), by pose name;
     // empty until render() has run.
-    std::map<std::string, CanvasPoint> &spots() { return spots_; }
-    const std::map<std::string, CanvasPoint> &spots() const { return spots_; }
+    std::map<std::string, CanvasPoint> &spots() { return m_spots; }
+    const std::map<std::string, CanvasPoint> &spots() const { return m_spots; }
 
     // The mascot's places on the floor, by pose name ("idle", "desk", "sofa", "bed").
     static const std::map<std::string, FloorPoint> &tiles();
@@ -69,7 +69,7 @@ private:
         bool outline;
     };
 
-    CanvasPoint P(double x, double y, double z = 0.0) const { return proj_.point(x, y, z); }
+    CanvasPoint point(double x, double y, double z = 0.0) const { return m_projection.point(x, y, z); }
     // A line between two projected points, both truncated to whole pixels.
     static void line(PixelCanvas &canvas, CanvasPoint a, CanvasPoint b, RGB c);
 
@@ -109,15 +109,15 @@ private:
     void glowLights(PixelCanvas &canvas) const;
     void publishSpots();
 
-    std::int64_t width_;
-    std::int64_t height_;
-    IsoProjection proj_;
-    IsoPalette palette_;
-    std::map<std::string, CanvasPoint> spots_;
-    std::vector<Light> lights_;
-    std::optional<ActorPose> pose_;
-    bool blink_;
-    int den_;
+    std::int64_t m_width;
+    std::int64_t m_height;
+    IsoProjection m_projection;
+    IsoPalette m_palette;
+    std::map<std::string, CanvasPoint> m_spots;
+    std::vector<Light> m_lights;
+    std::optional<ActorPose> m_pose;
+    bool m_blink;
+    int m_density;
     // The canvas being painted; present only while render() runs.
-    std::optional<PixelCanvas> pendingCanvas_;
+    std::optional<PixelCanvas> m_pendingCanvas;
 };

@@ -27,30 +27,30 @@ inline int ditherAt(std::int64_t px, std::int64_t py)
 class LinearMultiple {
 public:
     LinearMultiple(std::int64_t a, std::int64_t b, std::int64_t c, std::int64_t m)
-        : a_(a), b_(b), c_(c), m_(m), stepA_(mod(a, m))
+        : m_a(a), m_b(b), m_c(c), m_modulus(m), m_stepA(mod(a, m))
     {
     }
     bool operator()(std::int64_t px, std::int64_t py)
     {
-        if (started_ && py == y_ && px == x_ + 1) {
-            r_ += stepA_;
-            if (r_ >= m_)
-                r_ -= m_;
+        if (m_started && py == m_y && px == m_x + 1) {
+            m_r += m_stepA;
+            if (m_r >= m_modulus)
+                m_r -= m_modulus;
         } else {
-            r_ = mod(a_ * px + b_ * py + c_, m_);
-            y_ = py;
-            started_ = true;
+            m_r = mod(m_a * px + m_b * py + m_c, m_modulus);
+            m_y = py;
+            m_started = true;
         }
-        x_ = px;
-        return r_ == 0;
+        m_x = px;
+        return m_r == 0;
     }
 
 private:
     static std::int64_t mod(std::int64_t v, std::int64_t m) { return ((v % m) + m) % m; }
 
-    std::int64_t a_, b_, c_, m_, stepA_;
-    bool started_ = false;
-    std::int64_t x_ = 0, y_ = 0, r_ = 0;
+    std::int64_t m_a, m_b, m_c, m_modulus, m_stepA;
+    bool m_started = false;
+    std::int64_t m_x = 0, m_y = 0, m_r = 0;
 };
 
 // The colour already at a pixel; `fallback` off the canvas and where nothing is painted.

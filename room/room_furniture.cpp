@@ -13,25 +13,27 @@ using RoomDrawing::toInt;
 void IsoRoom::box(PixelCanvas &canvas, double x, double y, double z, double w, double d, double h, RGB color,
     bool outline, std::optional<RGB> topColor)
 {
-    const double a = palette_.ambient;
+    const double a = m_palette.ambient;
     const double z1 = z + h;
     const RGB topFace = topColor.value_or(color).mul(a * 1.06);
-    canvas.poly({P(x, y, z1), P(x + w, y, z1), P(x + w, y + d, z1), P(x, y + d, z1)}, topFace);
-    canvas.poly({P(x, y + d, z1), P(x + w, y + d, z1), P(x + w, y + d, z), P(x, y + d, z)}, color.mul(a * 0.84));
-    canvas.poly({P(x + w, y, z1), P(x + w, y + d, z1), P(x + w, y + d, z), P(x + w, y, z)}, color.mul(a * 0.66));
+    canvas.poly({point(x, y, z1), point(x + w, y, z1), point(x + w, y + d, z1), point(x, y + d, z1)}, topFace);
+    canvas.poly({point(x, y + d, z1), point(x + w, y + d, z1), point(x + w, y + d, z), point(x, y + d, z)},
+        color.mul(a * 0.84));
+    canvas.poly({point(x + w, y, z1), point(x + w, y + d, z1), point(x + w, y + d, z), point(x + w, y, z)},
+        color.mul(a * 0.66));
     if (!outline)
         return;
 
     // The ring over the top's front edges and the front corner; the side face's right and
     // lower edges stay without a line.
-    const std::array<CanvasPoint, 6> q{
-        P(x, y, z1), P(x + w, y, z1), P(x + w, y + d, z1), P(x + w, y + d, z), P(x, y + d, z), P(x, y + d, z1)};
+    const std::array<CanvasPoint, 6> q{point(x, y, z1), point(x + w, y, z1), point(x + w, y + d, z1),
+        point(x + w, y + d, z), point(x, y + d, z), point(x, y + d, z1)};
     for (std::size_t i = 0; i < q.size(); ++i)
-        line(canvas, q[i], q[(i + 1) % q.size()], palette_.outline);
+        line(canvas, q[i], q[(i + 1) % q.size()], m_palette.outline);
     canvas.line(toInt(q[2].x), toInt(q[2].y), toInt(q[2].x), toInt(q[3].y), color.mul(a * 0.5));
     // A highlight one pixel row per density step above the top's two front edges.
     const RGB highlight = topFace.mul(1.08);
-    for (std::int64_t k = 1; k <= den_; ++k) {
+    for (std::int64_t k = 1; k <= m_density; ++k) {
         canvas.line(toInt(q[5].x), toInt(q[5].y) - k, toInt(q[2].x), toInt(q[2].y) - k, highlight);
         canvas.line(toInt(q[2].x), toInt(q[2].y) - k, toInt(q[1].x), toInt(q[1].y) - k, highlight);
     }
@@ -49,10 +51,10 @@ void IsoRoom::shelf(PixelCanvas &canvas, double x, double y, double w, double d,
         hexColor("#b8657a"),
         hexColor("#88b06a"),
     };
-    const double a = palette_.ambient;
-    const double ox = proj_.originX;
-    const double half = proj_.half;
-    const std::int64_t den = den_;
+    const double a = m_palette.ambient;
+    const double ox = m_projection.originX;
+    const double half = m_projection.half;
+    const std::int64_t den = m_density;
     constexpr RGB wood = hexColor("#9a6a48");
 
     shadow(x, y, w, d, 0.35);
@@ -60,7 +62,7 @@ void IsoRoom::shelf(PixelCanvas &canvas, double x, double y, double w, double d,
     for (int k = 0; k < 3; ++k) {
         const double zk = double(k) * 2.9 / 3 + 0.35;
         const double top = (zk + 0.9666666666666667) + (-0.2);
-        canvas.poly({P(x + w, 1.1, zk), P(x + w, 3.1, zk), P(x + w, 3.1, top), P(x + w, 1.1, top)},
+        canvas.poly({point(x + w, 1.1, zk), point(x + w, 3.1, zk), point(x + w, 3.1, top), point(x + w, 1.1, top)},
             hexColor("#6e4a32").mul(a * 0.7));
         box(canvas, 0.05, 1.05, zk + (-0.08), 0.85, 2.1, 0.08, wood.mul(0.9), false);
 
@@ -75,8 +77,9 @@ void IsoRoom::shelf(PixelCanvas &canvas, double x, double y, double w, double d,
             const double ht = ((top - zk) + (-0.15)) + double(n % 3) * (-0.12);
             // The spine is lit except for a den-wide strip along its right-hand edge.
             const std::int64_t rightEdge = toInt(ox + half * (((x + w) + 0.02) - y0));
-            canvas.poly({P(0.92, y0, zk), P(0.92, y0 + t, zk), P(0.92, y0 + t, zk + ht), P(0.92, y0, zk + ht)}, c,
-                [=](std::int64_t px, std::int64_t) -> RGB { return px - rightEdge > -den ? c : lit; });
+            canvas.poly(
+                {point(0.92, y0, zk), point(0.92, y0 + t, zk), point(0.92, y0 + t, zk + ht), point(0.92, y0, zk + ht)},
+                c, [=](std::int64_t px, std::int64_t) -> RGB { return px - rightEdge > -den ? c : lit; });
             y0 = (t + 0.05) + y0;
             ++n;
         } while (y0 + 0.3 < 3.1);
@@ -94,7 +97,7 @@ void IsoRoom::shelf(PixelCanvas &canvas, double x, double y, double w, double d,
 
 void IsoRoom::lamp(PixelCanvas &canvas)
 {
-    const RGB shade = palette_.lampOn ? hexColor("#ffe0a0") : hexColor("#e8d7b0");
+    const RGB shade = m_palette.lampOn ? hexColor("#ffe0a0") : hexColor("#e8d7b0");
     boxes(canvas,
         {
             {0.4, 3.35, 0, 0.5, 0.5, 0.08, hexColor("#3a3a44"), false},      // foot
@@ -123,13 +126,13 @@ void IsoRoom::bed(PixelCanvas &canvas)
             {0.2, 4.38, 0.98, 0.5, 1.34, 0.12, pillow, false},
         });
     // The sleeping mascot lies between the pillows and the blanket.
-    actor(ActorPose::bed, 0.0, -19.0 * den_);
+    actor(ActorPose::bed, 0.0, -19.0 * m_density);
     box(canvas, 0.9, 4.05, 0.8, 2.25, 2.0, 0.25, blanket, false);
-    const RGB stripe = hexColor("#7666b8").mul(palette_.ambient);
+    const RGB stripe = hexColor("#7666b8").mul(m_palette.ambient);
     for (int k = 0; k < 3; ++k)
-        line(canvas, P(k * 0.55 + 1.3, 4.1, 1.05), P((k * 0.55 + 1.3) + 0.15, 5.95, 1.05), stripe);
+        line(canvas, point(k * 0.55 + 1.3, 4.1, 1.05), point((k * 0.55 + 1.3) + 0.15, 5.95, 1.05), stripe);
     box(canvas, 0.9, 4.05, 0.8, 0.18, 2.0, 0.27, linen, false); // the turned-down sheet
-    if (pose_ == ActorPose::bed) {
+    if (m_pose == ActorPose::bed) {
         box(canvas, 1.0, 4.5, 1.05, 1.9, 1.1, 0.28, blanket.mul(1.12), false); // the body under the blanket
         sleepGlyphs(canvas);
     }
@@ -139,10 +142,10 @@ void IsoRoom::desk(PixelCanvas &canvas, double x, double y, double w, double d, 
 {
     constexpr RGB dark = hexColor("#3a3a44");
     constexpr RGB keyboard = hexColor("#e4e2ea");
-    const RGB screen = palette_.lampOn ? hexColor("#a7d5ff") : hexColor("#cde6f6");
-    const double ox = proj_.originX;
-    const double oy = proj_.originY;
-    const double half = proj_.half;
+    const RGB screen = m_palette.lampOn ? hexColor("#a7d5ff") : hexColor("#cde6f6");
+    const double ox = m_projection.originX;
+    const double oy = m_projection.originY;
+    const double half = m_projection.half;
 
     shadow(x, y, w, d, 0.25);
     static constexpr std::array<FloorPoint, 4> legs{{{3.5, 0.25}, {6.05, 0.25}, {3.5, 1.05}, {6.05, 1.05}}};
@@ -157,28 +160,29 @@ void IsoRoom::desk(PixelCanvas &canvas, double x, double y, double w, double d, 
         });
 
     // The screen fades towards its bottom, with fine diagonal scan lines.
-    const double y0 = P(4.23, 0.65, 2.87).y;
-    const double y1 = P(4.23, 0.65, 2.08).y;
+    const double y0 = point(4.23, 0.65, 2.87).y;
+    const double y1 = point(4.23, 0.65, 2.08).y;
     const RGB faded = screen.mul(0.82);
-    canvas.poly({P(4.23, 0.65, 2.08), P(5.47, 0.65, 2.08), P(5.47, 0.65, 2.87), P(4.23, 0.65, 2.87)}, screen,
-        [=](std::int64_t px, std::int64_t py) -> RGB {
+    canvas.poly({point(4.23, 0.65, 2.08), point(5.47, 0.65, 2.08), point(5.47, 0.65, 2.87), point(4.23, 0.65, 2.87)},
+        screen, [=](std::int64_t px, std::int64_t py) -> RGB {
             const double t = (double(py) - y0) / std::max(y1 - y0, 1.0);
             const RGB base = t * 16.0 > double(ditherAt(px, py)) ? faded : screen;
             return (px + py) % 5 == 0 ? base.mul(0.94) : base;
         });
-    canvas.poly({P(4.35, 0.64, 2.25), P(5.0, 0.64, 2.25), P(5.0, 0.64, 2.7), P(4.35, 0.64, 2.7)}, screen.mul(1.1));
+    canvas.poly({point(4.35, 0.64, 2.25), point(5.0, 0.64, 2.25), point(5.0, 0.64, 2.7), point(4.35, 0.64, 2.7)},
+        screen.mul(1.1));
     monitorLight();
 
     box(canvas, 4.35, 0.9, 1.62, 0.95, 0.28, 0.05, keyboard, false);
-    // Sixteen den × den key caps in two staggered rows, from P(4.4, 0.95, 1.67).
+    // Sixteen den × den key caps in two staggered rows, from point(4.4, 0.95, 1.67).
     const std::int64_t x0 = toInt(ox + 3.45 * half);
     const std::int64_t y0Keys = toInt((oy + 5.35 * half * 0.5) + (-1.67) * half);
     for (std::int64_t r = 0; r < 8; ++r)
         for (std::int64_t c = 0; c < 2; ++c)
-            for (std::int64_t a = 0; a < den_; ++a)
-                for (std::int64_t b = 0; b < den_; ++b)
-                    canvas.set(
-                        x0 + (5 * r + 2 * c) * den_ + b, y0Keys + (2 * r + 3 * c) * den_ + a, hexColor("#b8b5c4"));
+            for (std::int64_t a = 0; a < m_density; ++a)
+                for (std::int64_t b = 0; b < m_density; ++b)
+                    canvas.set(x0 + (5 * r + 2 * c) * m_density + b, y0Keys + (2 * r + 3 * c) * m_density + a,
+                        hexColor("#b8b5c4"));
     boxes(canvas,
         {
             {5.45, 0.95, 1.62, 0.18, 0.25, 0.07, keyboard, false},           // mouse
@@ -198,7 +202,7 @@ void IsoRoom::chair(PixelCanvas &canvas)
             {4.55, 1.6, 0.6, 0.7, 0.7, 0.14, hexColor("#6c5b8f"), true}, // seat
         });
     // The seated mascot is between the seat and the backrest.
-    actor(ActorPose::desk, 0.0, -15.0 * den_);
+    actor(ActorPose::desk, 0.0, -15.0 * m_density);
     box(canvas, 4.55, 2.18, 0.74, 0.7, 0.12, 0.75, hexColor("#5a4b7a"));
 }
 
@@ -215,7 +219,7 @@ void IsoRoom::plant(PixelCanvas &canvas, double x, double y)
         {0.3, 0.35, 2.1, 0.4},
         {-0.25, -0.15, 2.0, 0.38},
     }};
-    const double a = palette_.ambient;
+    const double a = m_palette.ambient;
 
     shadow(8.0, 0.2, 0.7, 0.7, 0.3);
     box(canvas, 8.0, 0.2, 0, 0.7, 0.7, 0.7, hexColor("#b06a4a"));
@@ -247,9 +251,9 @@ void IsoRoom::sofa(PixelCanvas &canvas)
             {6.9, 5.4, 0.45, 0.25, 1.2, 0.35, cover, true},  // left arm
             {8.65, 5.4, 0.45, 0.25, 1.2, 0.35, cover, true}, // right arm
         });
-    line(canvas, P(7.15, 6.55, 0.63), P(8.65, 6.55, 0.63), hexColor("#6a79b3").mul(palette_.ambient));
+    line(canvas, point(7.15, 6.55, 0.63), point(8.65, 6.55, 0.63), hexColor("#6a79b3").mul(m_palette.ambient));
     box(canvas, 7.2, 5.75, 0.63, 0.45, 0.45, 0.3, hexColor("#f0c6a8")); // throw pillow
-    actor(ActorPose::sofa, 0.0, -14.0 * den_);
+    actor(ActorPose::sofa, 0.0, -14.0 * m_density);
 }
 
 void IsoRoom::coffeeTable(PixelCanvas &canvas)

@@ -51,12 +51,12 @@ private slots:
         QFETCH(int, density);
         QFETCH(int, den);
         const IsoRoom room(density, IsoPalette::day(), ActorPose::idle);
-        QCOMPARE(room.den(), den);
+        QCOMPARE(room.density(), den);
         QCOMPARE(room.width(), 414 * den);
         QCOMPARE(room.height(), 321 * den);
-        QCOMPARE(room.proj().originX, 180.0 * den);
-        QCOMPARE(room.proj().originY, 114.0 * den);
-        QCOMPARE(room.proj().half, 24.0 * den);
+        QCOMPARE(room.projection().originX, 180.0 * den);
+        QCOMPARE(room.projection().originY, 114.0 * den);
+        QCOMPARE(room.projection().half, 24.0 * den);
         QVERIFY(room.spots().empty());
     }
 
@@ -191,9 +191,9 @@ private slots:
         const RGB A(0xc9, 0x8a, 0x97), B(0xdd, 0xa3, 0xae), C(0xa8, 0x6f, 0x7d);
         const RGB cycle[] = {A, B, A, C};
 
-        const std::int64_t left = static_cast<std::int64_t>(room.proj().point(curtainX, 0.04, 3.5).x);
-        const std::int64_t right = static_cast<std::int64_t>(room.proj().point(curtainX + 0.55, 0.04, 3.5).x);
-        const std::int64_t row = static_cast<std::int64_t>(room.proj().point(curtainX, 0.04, 3.5).y);
+        const std::int64_t left = static_cast<std::int64_t>(room.projection().point(curtainX, 0.04, 3.5).x);
+        const std::int64_t right = static_cast<std::int64_t>(room.projection().point(curtainX + 0.55, 0.04, 3.5).x);
+        const std::int64_t row = static_cast<std::int64_t>(room.projection().point(curtainX, 0.04, 3.5).y);
         QVERIFY(isColour(canvas, left, row, IsoPalette::day().outline)); // the curtain's edges
         QVERIFY(isColour(canvas, right, row, IsoPalette::day().outline));
         int run = 0;
@@ -239,7 +239,7 @@ private slots:
         const double zk = shelf * 2.9 / 3 + 0.35;
         QList<int> seen;
         for (double y = 1.12; y < 3.1; y += 0.005) {
-            const CanvasPoint p = room.proj().point(0.92, y, zk + 0.05);
+            const CanvasPoint p = room.projection().point(0.92, y, zk + 0.05);
             for (int i = 0; i < 8; ++i) {
                 const auto px = static_cast<std::int64_t>(p.x), py = static_cast<std::int64_t>(p.y);
                 if (isColour(canvas, px, py, books[i]) || isColour(canvas, px, py, books[i].mul(1.15))) {
@@ -266,7 +266,7 @@ private slots:
         IsoRoom room(density, unlitPalette(), std::nullopt);
         const PixelCanvas canvas = room.render();
         const RGB key(0xb8, 0xb5, 0xc4);
-        const double ox = room.proj().originX, oy = room.proj().originY, h = room.proj().half;
+        const double ox = room.projection().originX, oy = room.projection().originY, h = room.projection().half;
         const auto x0 = static_cast<std::int64_t>(ox + 3.45 * h);
         const auto y0 = static_cast<std::int64_t>((oy + 5.35 * h * 0.5) + (-1.67) * h);
         const std::int64_t d = density;
@@ -322,7 +322,7 @@ private slots:
         const RGB tile = unlitPalette().floorA.mul(tint * ((tileX + tileY) * -0.0625 * 0.16 + 1.0));
         const RGB joint = tile.mul(0.86);
 
-        const IsoProjection &proj = room.proj();
+        const IsoProjection &proj = room.projection();
         const auto x = static_cast<std::int64_t>(proj.point(tileX, tileY).x);
         const auto corner = static_cast<std::int64_t>(proj.point(tileX, tileY).y);
         QVERIFY(!isColour(canvas, x, corner, joint));
@@ -360,7 +360,7 @@ private slots:
         QFETCH(bool, clouds);
         IsoRoom room(1, presetNamed(palette), std::nullopt);
         const PixelCanvas canvas = room.render();
-        const IsoProjection &proj = room.proj();
+        const IsoProjection &proj = room.projection();
         // Inside the glass, two pixels clear of its edges.
         int white = 0, stars = 0;
         const auto left = static_cast<std::int64_t>(proj.point(4.2, 0, 3.8).x) + 2;
