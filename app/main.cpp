@@ -1,13 +1,32 @@
 #include "app/app_delegate.h"
+#include "app/app_identity.h"
 #include "app/application_names.h"
 #include "app/display_platform.h"
 #include "app/quit_on_signal.h"
+#include "platform/single_instance.h"
 
 #include <QApplication>
 #include <QTimer>
 
+#include <cstdio>
+
 int main(int argc, char *argv[])
 {
+    // One program per session: a later start hands over and ends before it opens a window.
+    const std::unique_ptr<zaz::SingleInstance> instance = zaz::createSingleInstance(QString::fromLatin1(appID));
+    switch (instance->claim()) {
+    case zaz::SingleInstance::Claim::HandedOver:
+        return 0;
+    case zaz::SingleInstance::Claim::NotAnswered:
+        std::fprintf(stderr, "zaz: already running: %s\n", qPrintable(instance->error()));
+        return 1;
+    case zaz::SingleInstance::Claim::Unavailable:
+        std::fprintf(stderr, "zaz: later starts cannot hand over: %s\n", qPrintable(instance->error()));
+        break;
+    case zaz::SingleInstance::Claim::First:
+        break;
+    }
+
     preferXWayland();
     QApplication app(argc, argv);
     setApplicationNames();
@@ -17,5 +36,9 @@ int main(int argc, char *argv[])
 
     AppDelegate delegate;
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
+    instance->serve([&delegate] {
+        if (CompanionPresenter *companion = delegate.companion())
+            companion->show(CompanionEvent::summoned());
+    });
     return QApplication::exec();
 }

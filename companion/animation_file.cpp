@@ -1,13 +1,16 @@
 #include "companion/animation_file.h"
 
 #include "companion/resource_path.h"
+#include "platform/regular_file.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 namespace {
+
+// Far beyond any animation file; a larger one is not ours.
+constexpr qsizetype maxFileSize = qsizetype(16) << 20;
 
 std::optional<AnimationMotion> decodeMotion(const QJsonValue &value)
 {
@@ -55,10 +58,11 @@ AnimationTable readAnimationFile(const std::optional<QString> &path)
 {
     if (!path)
         return {};
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file: a FIFO in its place must not stall the program.
+    const zaz::FileRead read = zaz::readRegularFile(*path, maxFileSize);
+    if (read.outcome != zaz::FileRead::Outcome::Ok)
         return {};
-    return parseAnimationFile(file.readAll());
+    return parseAnimationFile(read.bytes);
 }
 
 const AnimationTable &bundledAnimations()

@@ -30,7 +30,8 @@ using AnimationTable = QHash<QString, AnimationMotion>;
 // the result is then empty. Unknown keys are ignored.
 AnimationTable parseAnimationFile(QByteArray bytes);
 
-// Reads and decodes the file at `path`; empty when there is no path or it cannot be read.
+// Reads and decodes the file at `path`; empty when there is no path or it cannot be read
+// (only a regular file is read, never a FIFO or a device).
 AnimationTable readAnimationFile(const std::optional<QString> &path);
 
 // The program's own animation file, read on first use and kept for the whole run.

@@ -1,5 +1,7 @@
 #include "companion/flip_book.h"
 
+#include "platform/regular_file.h"
+
 #include <QHash>
 #include <QtGlobal>
 
@@ -7,6 +9,9 @@
 #include <limits>
 
 namespace {
+
+// Far beyond any frame picture; a larger file is not one of ours.
+constexpr qsizetype maxImageFileSize = qsizetype(16) << 20;
 
 // Milliseconds from the file, raised to the shortest frame and kept within what a timer
 // accepts (a huge value in the file must not overflow).
@@ -88,6 +93,10 @@ QImage FlipBook::loadImage(const QString &relativePath) const
     const auto path = m_locate(relativePath);
     if (!path)
         return QImage();
-    // Decoded here, once per motion, in the format the painter draws fastest.
-    return QImage(*path).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Only a regular file: a FIFO in its place must not stall the program. Decoded here,
+    // once per motion, in the format the painter draws fastest.
+    const zaz::FileRead read = zaz::readRegularFile(*path, maxImageFileSize);
+    if (read.outcome != zaz::FileRead::Outcome::Ok)
+        return QImage();
+    return QImage::fromData(read.bytes).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }

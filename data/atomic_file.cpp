@@ -1,13 +1,37 @@
 #include "atomic_file.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 
 namespace {
+
+// As many links in a row as the system itself follows.
+constexpr int maxLinkHops = 40;
+
+// The file a write to `path` replaces: `path` itself, or the end of its chain of
+// symbolic links (which may not exist yet). Nothing for a chain that does not end.
+std::optional<QFileInfo> replacedFile(const QString &path)
+{
+    QFileInfo info(QFileInfo(path).absoluteFilePath());
+    for (int hop = 0; hop < maxLinkHops; ++hop) {
+        if (!info.isSymLink())
+            return info;
+        info = QFileInfo(info.symLinkTarget());
+    }
+    return std::nullopt;
+}
+
+// ".NAME." in NAME's folder; mkostemp adds six characters.
+QString temporaryPrefix(const QFileInfo &file)
+{
+    return u'.' + file.fileName() + u'.';
+}
 
 // Makes the rename itself durable. A failure leaves the new file in place and readable;
 // only its survival of a power cut is uncertain, which is no reason to fail the save.
@@ -24,10 +48,14 @@ void syncFolder(const QByteArray &folder)
 
 bool writeFileAtomically(const QString &path, QByteArrayView contents, FileSync sync, QString *error)
 {
-    const QFileInfo info(path);
-    const QByteArray folder = QFile::encodeName(info.absolutePath());
-    QByteArray temporary = folder + "/." + QFile::encodeName(info.fileName()) + ".XXXXXX";
-    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
+    const std::optional<QFileInfo> info = replacedFile(path);
+    if (!info) {
+        *error = qt_error_string(ELOOP);
+        return false;
+    }
+    const QByteArray folder = QFile::encodeName(info->absolutePath());
+    QByteArray temporary = folder + '/' + QFile::encodeName(temporaryPrefix(*info)) + "XXXXXX";
+    const QByteArray target = QFile::encodeName(info->absoluteFilePath());
 
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
@@ -57,4 +85,16 @@ bool writeFileAtomically(const QString &path, QByteArrayView contents, FileSync 
     if (sync == FileSync::ToDisk)
         syncFolder(folder);
     return true;
+}
+
+void removeLeftoverTemporaryFiles(const QString &path)
+{
+    const std::optional<QFileInfo> info = replacedFile(path);
+    if (!info)
+        return;
+    QDir folder = info->absoluteDir();
+    const QStringList leftovers = folder.entryList(
+        {temporaryPrefix(*info) + QStringLiteral("??????")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QString &name : leftovers)
+        folder.remove(name);
 }

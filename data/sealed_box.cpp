@@ -26,17 +26,14 @@ unsigned char *bytes(QByteArray &array)
     return reinterpret_cast<unsigned char *>(array.data());
 }
 
-// OpenSSL takes lengths as int; larger inputs are refused rather than truncated.
-bool fitsInt(qsizetype length)
-{
-    return length <= std::numeric_limits<int>::max() - 64;
-}
+// OpenSSL takes lengths as int.
+static_assert(maxBoxSize <= std::numeric_limits<int>::max());
 
 } // namespace
 
 std::optional<QByteArray> seal(const DataKey &key, QByteArrayView plaintext)
 {
-    if (!fitsInt(plaintext.size()))
+    if (plaintext.size() > maxPlaintextSize)
         return std::nullopt;
     QByteArray box(nonceSize + plaintext.size() + tagSize, Qt::Uninitialized);
     unsigned char *nonce = bytes(box);
@@ -60,7 +57,7 @@ std::optional<QByteArray> seal(const DataKey &key, QByteArrayView plaintext)
 
 std::optional<QByteArray> open(const DataKey &key, QByteArrayView combined)
 {
-    if (combined.size() < overhead || !fitsInt(combined.size()))
+    if (combined.size() < overhead || combined.size() > maxBoxSize)
         return std::nullopt;
     const qsizetype length = combined.size() - overhead;
     const unsigned char *nonce = bytes(combined);

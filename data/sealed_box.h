@@ -14,11 +14,16 @@ namespace sealed_box {
 constexpr qsizetype nonceSize = 12;
 constexpr qsizetype tagSize = 16;
 constexpr qsizetype overhead = nonceSize + tagSize;
+// The largest plaintext sealed, and so the largest box opened: generous for personal
+// notes, yet small enough to hold in memory a few times over.
+constexpr qsizetype maxPlaintextSize = qsizetype(256) << 20;
+constexpr qsizetype maxBoxSize = maxPlaintextSize + overhead;
 
-// Seals under a fresh random nonce; nothing if the random source or the cipher fails.
+// Seals under a fresh random nonce; nothing if the plaintext is larger than
+// maxPlaintextSize or the random source or the cipher fails.
 std::optional<QByteArray> seal(const DataKey &key, QByteArrayView plaintext);
-// The plaintext, or nothing when the box is shorter than 28 bytes, was altered, or was
-// sealed under another key.
+// The plaintext, or nothing when the box is shorter than 28 bytes or larger than
+// maxBoxSize, was altered, or was sealed under another key.
 std::optional<QByteArray> open(const DataKey &key, QByteArrayView combined);
 
 } // namespace sealed_box

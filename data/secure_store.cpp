@@ -3,14 +3,12 @@
 #include "app/app_identity.h"
 #include "platform/keychain.h"
 #include "platform/keychain_factory.h"
+#include "platform/regular_file.h"
+#include "platform/user_folders.h"
 #include "sealed_box.h"
 
-#include <QDir>
-#include <QFile>
+#include <QCoreApplication>
 #include <QFileInfo>
-#include <QStandardPaths>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -18,6 +16,9 @@ const QString keyMissingMessage = QStringLiteral("保存データの暗号鍵が
 const QString cannotDecryptMessage =
     QStringLiteral("保存データを復号できません。元のファイルを保護するため保存を停止しました。");
 const QString saveFailedMessage = QStringLiteral("保存に失敗しました。元のデータを保護するため保存を停止しました。");
+const QString noPlaceMessage =
+    QStringLiteral("ホームフォルダーがわからないため、保存データの置き場所がありません。保存を停止しました。");
+const QString cannotLockMessage = QStringLiteral("保存データをロックできないため保存を停止しました。");
 
 QString cannotReadKeychainMessage(int status)
 {
@@ -29,36 +30,75 @@ QString cannotStoreKeyMessage(int status)
     return QStringLiteral("暗号鍵を保存できません（%1）。").arg(status);
 }
 
+QString wrongKeySizeMessage(qsizetype size)
+{
+    return QStringLiteral("キーチェーンの暗号鍵が %1 バイトではありません（%2 バイト）。").arg(DataKey::size).arg(size);
+}
+
+QString inUseMessage(const QString &holder)
+{
+    return QStringLiteral("保存データは別のプログラム（%1）が使用中です。データを守るため保存を停止しました。")
+        .arg(holder.isEmpty() ? QStringLiteral("?") : holder);
+}
+
+// A message followed, on its own line, by the reason when there is one.
+QString withReason(const QString &message, const QString &reason)
+{
+    return reason.isEmpty() ? message : message + u'\n' + reason;
+}
+
 // The status reported when the secure random source gives no bytes for a new key.
 constexpr int noRandomStatus = -1;
 
+// How this process names itself in the writer lock, for the messages of others.
+QString writerName()
+{
+    const QString program =
+        QCoreApplication::instance() ? QFileInfo(QCoreApplication::applicationFilePath()).fileName() : QString();
+    return QStringLiteral("%1 (process %2)").arg(program).arg(QCoreApplication::applicationPid());
+}
+
+std::optional<QString> underHome(const std::optional<QString> &base, const QString &rest)
+{
+    if (!base)
+        return std::nullopt;
+    return *base + u'/' + QLatin1StringView(appID) + rest;
+}
+
 } // namespace
 
-SecureStore::SecureStore(std::unique_ptr<Keychain> keychain, QString file, QObject *parent)
-    : QObject(parent), m_keychain(std::move(keychain)), m_file(std::move(file))
+SecureStore::SecureStore(std::unique_ptr<Keychain> keychain, QString file, StoreAccess access, QObject *parent)
+    : QObject(parent), m_keychain(std::move(keychain)), m_file(std::move(file)), m_access(access)
 {
-    const QString folder = QFileInfo(m_file).absolutePath();
-    if (QDir().mkpath(folder))
-        ::chmod(QFile::encodeName(folder).constData(), 0700);
+    if (m_access == StoreAccess::ReadWrite && !m_file.isEmpty())
+        zaz::makePrivateFolders(QFileInfo(m_file).absolutePath());
 }
 
 SecureStore::~SecureStore() = default;
 
 SecureStore &SecureStore::shared()
 {
-    static SecureStore store(createKeychain(defaultKeychainFolder()), defaultFile());
-    return store;
+    static const std::unique_ptr<SecureStore> store = openDefault(StoreAccess::ReadWrite);
+    return *store;
 }
 
-QString SecureStore::defaultFile()
+std::unique_ptr<SecureStore> SecureStore::openDefault(StoreAccess access)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u'/' + QLatin1StringView(appID) +
-        QStringLiteral("/personal-data.bin");
+    const std::optional<QString> file = defaultFile();
+    const std::optional<QString> keys = defaultKeychainFolder();
+    if (!file || !keys)
+        return std::make_unique<SecureStore>(nullptr, QString(), access);
+    return std::make_unique<SecureStore>(createKeychain(*keys), *file, access);
 }
 
-QString SecureStore::defaultKeychainFolder()
+std::optional<QString> SecureStore::defaultFile()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' + QLatin1StringView(appID);
+    return underHome(zaz::dataHome(), QStringLiteral("/personal-data.bin"));
+}
+
+std::optional<QString> SecureStore::defaultKeychainFolder()
+{
+    return underHome(zaz::configHome(), QString());
 }
 
 QString SecureStore::service()
@@ -73,20 +113,26 @@ QString SecureStore::account()
 
 StoredData SecureStore::load()
 {
-    if (!QFileInfo::exists(m_file))
+    if (m_file.isEmpty()) {
+        lockSaving(noPlaceMessage);
         return {};
+    }
+    // Under the lock, what is read is the latest state: no other writer can replace it.
+    // Without it (another process writes), the data is still shown but never saved.
+    if (m_access == StoreAccess::ReadWrite)
+        claimWriting();
 
+    // Anything but a missing file is a failure, never an empty answer.
+    const zaz::FileRead read = zaz::readRegularFile(m_file, sealed_box::maxBoxSize);
+    if (read.outcome == zaz::FileRead::Outcome::Missing)
+        return {};
     std::optional<StoredData> data;
-    QFile file(m_file);
-    if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray box = file.readAll();
-        if (file.error() == QFileDevice::NoError) {
-            if (std::optional<DataKey> key = this->key(false)) {
-                if (const std::optional<QByteArray> json = sealed_box::open(*key, box))
-                    data = decodeStoredData(*json);
-                if (data)
-                    m_fileKey = key;
-            }
+    if (read.outcome == zaz::FileRead::Outcome::Ok) {
+        if (std::optional<DataKey> key = this->key(false)) {
+            if (const std::optional<QByteArray> json = sealed_box::open(*key, read.bytes))
+                data = decodeStoredData(*json);
+            if (data)
+                m_fileKey = key;
         }
     }
     if (data)
@@ -94,13 +140,38 @@ StoredData SecureStore::load()
 
     m_saveLocked = true;
     if (!m_errorMessage)
-        report(cannotDecryptMessage);
+        report(withReason(cannotDecryptMessage, read.error));
     return {};
+}
+
+bool SecureStore::claimWriting()
+{
+    if (m_writerLock)
+        return true;
+    if (m_saveLocked)
+        return false;
+    const QFileInfo file(m_file);
+    const QString lockFile = file.absolutePath() + u'/' + file.completeBaseName() + QStringLiteral(".lock");
+    zaz::LockAttempt attempt = zaz::ExclusiveLock::tryAcquire(lockFile, writerName());
+    switch (attempt.outcome) {
+    case zaz::LockAttempt::Outcome::Acquired:
+        m_writerLock = std::move(attempt.lock);
+        removeLeftoverTemporaryFiles(m_file);
+        return true;
+    case zaz::LockAttempt::Outcome::Busy:
+        m_otherWriter = attempt.holder;
+        lockSaving(inUseMessage(attempt.holder));
+        return false;
+    case zaz::LockAttempt::Outcome::Failed:
+        break;
+    }
+    lockSaving(withReason(cannotLockMessage, attempt.error));
+    return false;
 }
 
 void SecureStore::save(const StoredData &data)
 {
-    if (m_saveLocked)
+    if (m_saveLocked || m_access == StoreAccess::ReadOnly || !claimWriting())
         return;
     m_pending = data;
     if (m_saving)
@@ -124,6 +195,8 @@ void SecureStore::write(const StoredData &data)
     const std::optional<QByteArray> json = encodeStoredData(data);
     if (!json)
         return failWrite(QStringLiteral("データを JSON に変換できません。"));
+    if (json->size() > sealed_box::maxPlaintextSize)
+        return failWrite(QStringLiteral("データが上限の %1 バイトを超えています。").arg(sealed_box::maxPlaintextSize));
     const std::optional<QByteArray> box = sealed_box::seal(*key, *json);
     if (!box)
         return failWrite(QStringLiteral("データを暗号化できません。"));
@@ -135,8 +208,13 @@ void SecureStore::write(const StoredData &data)
 
 void SecureStore::failWrite(const QString &description)
 {
+    lockSaving(saveFailedMessage + u'\n' + description);
+}
+
+void SecureStore::lockSaving(const QString &message)
+{
     m_saveLocked = true;
-    report(saveFailedMessage + u'\n' + description);
+    report(message);
 }
 
 std::optional<DataKey> SecureStore::key(bool createIfMissing)
@@ -146,7 +224,8 @@ std::optional<DataKey> SecureStore::key(bool createIfMissing)
     case Keychain::Outcome::Ok:
         if (std::optional<DataKey> key = DataKey::fromBytes(found.secret))
             return key;
-        break; // an item without a usable key counts as a failed read
+        report(wrongKeySizeMessage(found.secret.size()));
+        return std::nullopt;
     case Keychain::Outcome::NotFound:
         if (!createIfMissing) {
             report(keyMissingMessage);
@@ -158,8 +237,7 @@ std::optional<DataKey> SecureStore::key(bool createIfMissing)
         if (m_fileKey)
             return addToKeychain(*m_fileKey);
         if (QFileInfo::exists(m_file)) {
-            m_saveLocked = true;
-            report(keyMissingMessage);
+            lockSaving(keyMissingMessage);
             return std::nullopt;
         }
         if (std::optional<DataKey> fresh = DataKey::generate())
@@ -169,7 +247,7 @@ std::optional<DataKey> SecureStore::key(bool createIfMissing)
     case Keychain::Outcome::Failed:
         break;
     }
-    report(cannotReadKeychainMessage(found.status));
+    report(withReason(cannotReadKeychainMessage(found.status), found.detail));
     return std::nullopt;
 }
 
@@ -178,7 +256,7 @@ std::optional<DataKey> SecureStore::addToKeychain(const DataKey &key)
     const Keychain::Result added = m_keychain->add(service(), account(), key.bytes());
     if (added.outcome == Keychain::Outcome::Ok)
         return key;
-    report(cannotStoreKeyMessage(added.status));
+    report(withReason(cannotStoreKeyMessage(added.status), added.detail));
     return std::nullopt;
 }
 

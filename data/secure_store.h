@@ -2,6 +2,7 @@
 
 #include "atomic_file.h"
 #include "data_key.h"
+#include "platform/exclusive_lock.h"
 #include "stored_data.h"
 
 #include <QObject>
@@ -12,6 +13,13 @@
 
 class Keychain;
 
+// Whether a store may write: every process that may write the data file holds its
+// writer lock, so that there is one writer at a time.
+enum class StoreAccess {
+    ReadOnly,  // reads only (a backup): takes no lock, never saves
+    ReadWrite, // takes the writer lock when loading and keeps it while the store lives
+};
+
 // Keeps the one StoredData value in a single file sealed with AES-256-GCM under a random
 // key that lives in the user's keychain. A file that cannot be read is never overwritten:
 // a failed load, or a failed write, locks saving for the rest of the run. Failures are
@@ -20,24 +28,30 @@ class SecureStore : public QObject {
     Q_OBJECT
 
 public:
-    // Takes the keychain that holds the key and the data file; creates the file's folder
-    // (mode 0700). A folder that cannot be made shows up later as a failed save.
-    SecureStore(std::unique_ptr<Keychain> keychain, QString file, QObject *parent = nullptr);
+    // Takes the keychain that holds the key and the data file; a writing store creates
+    // the file's folder (mode 0700). A folder that cannot be made shows up later as a
+    // failure. An empty `file` means there is no place for the data: loading reports it.
+    SecureStore(std::unique_ptr<Keychain> keychain, QString file, StoreAccess access = StoreAccess::ReadWrite,
+        QObject *parent = nullptr);
     ~SecureStore() override;
 
-    // The process-wide store on the user's data file and keychain, made on first use.
+    // The process-wide writing store on the user's data file and keychain, made on first use.
     static SecureStore &shared();
-    // "personal-data.bin" in the per-user application data folder named by appID.
-    static QString defaultFile();
+    // A store on the user's data file and keychain.
+    static std::unique_ptr<SecureStore> openDefault(StoreAccess access);
+    // "personal-data.bin" in the per-user application data folder named by appID;
+    // nothing without a home folder.
+    static std::optional<QString> defaultFile();
     // Where a key file lives when no keychain service exists: the per-user configuration
-    // folder named by appID, never beside the data file.
-    static QString defaultKeychainFolder();
+    // folder named by appID, never beside the data file; nothing without a home folder.
+    static std::optional<QString> defaultKeychainFolder();
     // The keychain item of the key.
     static QString service();
     static QString account();
 
     // The stored value; a fresh StoredData when there is no file or it cannot be read
-    // (which locks saving). Never fails.
+    // (which locks saving). A writing store first takes the writer lock, and locks saving
+    // when another process has it; it then removes what killed saves left behind.
     StoredData load();
     // Seals and writes the whole value, or does nothing while saving is locked.
     void save(const StoredData &data);
@@ -45,6 +59,8 @@ public:
     QString file() const { return m_file; }
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
     bool saveLocked() const { return m_saveLocked; }
+    // Who held the writer lock when this store could not take it.
+    const std::optional<QString> &otherWriter() const { return m_otherWriter; }
     // Whether writes are flushed to the disk (the default); off only for measurements.
     void setFileSync(FileSync sync) { m_sync = sync; }
 
@@ -53,17 +69,22 @@ signals:
     void failed(const QString &message);
 
 private:
+    bool claimWriting();
     std::optional<DataKey> key(bool createIfMissing);
     std::optional<DataKey> addToKeychain(const DataKey &key);
     void write(const StoredData &data);
     void failWrite(const QString &description);
+    void lockSaving(const QString &message);
     void report(const QString &message);
 
     std::unique_ptr<Keychain> m_keychain;
     QString m_file;
+    StoreAccess m_access;
     FileSync m_sync = FileSync::ToDisk;
     std::optional<QString> m_errorMessage;
     bool m_saveLocked = false;
+    std::optional<zaz::ExclusiveLock> m_writerLock;
+    std::optional<QString> m_otherWriter;
     // The key that opened or wrote the file on disk in this run.
     std::optional<DataKey> m_fileKey;
     // A keychain lookup may run the event loop, and with it a timer that saves again;

@@ -8,6 +8,8 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -96,7 +98,7 @@ private:
     bool object(int depth, QJsonValue &out)
     {
         ++p; // '{'
-        QJsonObject members;
+        std::vector<std::pair<QString, QJsonValue>> members;
         skipSpace();
         if (peek() != '}') {
             for (;;) {
@@ -112,7 +114,7 @@ private:
                 QJsonValue member;
                 if (!value(depth, member))
                     return false;
-                members.insert(key, member);
+                members.emplace_back(std::move(key), std::move(member));
                 skipSpace();
                 if (peek() == '}')
                     break;
@@ -122,8 +124,22 @@ private:
             }
         }
         ++p; // '}'
-        out = members;
+        out = sortedObject(std::move(members));
         return true;
+    }
+
+    // QJsonObject keeps its keys sorted and moves every greater key up to insert one, so
+    // members are inserted in key order, each at the end; inserting them as written took
+    // quadratic time for keys in descending order. The sort is stable, so of repeated keys
+    // the last one written is inserted last and counts.
+    static QJsonObject sortedObject(std::vector<std::pair<QString, QJsonValue>> members)
+    {
+        std::stable_sort(
+            members.begin(), members.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        QJsonObject object;
+        for (auto &[key, value] : members)
+            object.insert(key, std::move(value));
+        return object;
     }
 
     bool array(int depth, QJsonValue &out)

@@ -16,7 +16,8 @@ public:
     struct Result {
         Outcome outcome = Outcome::Failed;
         int status = 0;
-        QByteArray secret; // the secret read; empty otherwise
+        QByteArray secret;   // the secret read; empty otherwise
+        QString detail = {}; // a failure's explanation for the user, when the back-end has one
     };
 
     virtual ~Keychain() = default;

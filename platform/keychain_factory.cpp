@@ -2,8 +2,9 @@
 
 #include "keychain/key_file/key_file_keychain.h"
 #include "keychain/qtkeychain/system_keychain.h"
+#include "platform/regular_file.h"
+#include "platform/user_folders.h"
 
-#include <QDir>
 #include <QFile>
 
 namespace {
@@ -23,10 +24,8 @@ QString keyFileFolder(const QString &folder)
 
 std::optional<KeychainBackend> readRecord(const QString &folder)
 {
-    QFile file(recordPath(folder));
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray name = file.readAll().trimmed();
+    const zaz::FileRead record = zaz::readRegularFile(recordPath(folder), 64);
+    const QByteArray name = record.bytes.trimmed();
     if (name == systemName)
         return KeychainBackend::System;
     if (name == keyFileName)
@@ -56,9 +55,9 @@ public:
 private:
     void record() const
     {
-        QDir().mkpath(m_folder);
+        zaz::makePrivateFolders(m_folder);
         QFile file(recordPath(m_folder));
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             file.write(m_kind == KeychainBackend::System ? systemName : keyFileName);
     }
 

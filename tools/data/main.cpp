@@ -1,15 +1,17 @@
 // zaz-data: the personal data store from the command line, for backups and for taking
-// one's data out. It works on the same file and keychain item as the application (close
-// the application first: it would write its own copy back on the next change).
+// one's data out. It works on the same file and keychain item as the application.
 //
 //   zaz-data export        prints the stored data as JSON on standard output
-//   zaz-data import FILE   replaces the stored data with a JSON backup
+//   zaz-data import FILE   replaces the stored data with a JSON backup (refused while
+//                          zaz runs: quit it first)
 
+#include "data/sealed_box.h"
 #include "data/secure_store.h"
+#include "platform/regular_file.h"
 
 #include <QCoreApplication>
-#include <QFile>
 
+#include <cerrno>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -27,41 +29,67 @@ int usage()
     return 2;
 }
 
-int exportData(SecureStore &store)
+int exportData()
 {
-    const StoredData data = store.load();
-    if (store.errorMessage()) {
-        printError(*store.errorMessage());
+    // A backup only reads: it takes no lock and works while zaz runs.
+    const std::unique_ptr<SecureStore> store = SecureStore::openDefault(StoreAccess::ReadOnly);
+    const StoredData data = store->load();
+    if (store->errorMessage()) {
+        printError(*store->errorMessage());
         return 1;
     }
     const QByteArray json = encodeStoredData(data).value_or(QByteArray()) + '\n';
-    return std::fwrite(json.constData(), 1, size_t(json.size()), stdout) == size_t(json.size()) &&
-            std::fflush(stdout) == 0
-        ? 0
-        : 1;
-}
-
-int importData(SecureStore &store, const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        printError(u"cannot read %1: %2"_s.arg(path, file.errorString()));
+    if (std::fwrite(json.constData(), 1, size_t(json.size()), stdout) != size_t(json.size()) ||
+        std::fflush(stdout) != 0) {
+        printError(u"cannot write the data to the standard output: "_s + qt_error_string(errno));
         return 1;
     }
-    const std::optional<StoredData> data = decodeStoredData(file.readAll());
+    return 0;
+}
+
+// The backup's bytes; an endless or huge input (a device, a sparse file) is refused
+// once it passes what the store can hold.
+std::optional<QByteArray> readBackup(const QString &path)
+{
+    zaz::FileRead read = zaz::readInputFile(path, sealed_box::maxPlaintextSize);
+    if (read.outcome == zaz::FileRead::Outcome::Ok)
+        return std::move(read.bytes);
+    printError(u"cannot read %1: %2"_s.arg(
+        path, read.outcome == zaz::FileRead::Outcome::Missing ? qt_error_string(ENOENT) : read.error));
+    return std::nullopt;
+}
+
+QString inUseMessage(const QString &holder)
+{
+    if (holder.startsWith(u"zaz-data"))
+        return u"the data is in use by %1, another import: try again once it has finished"_s.arg(holder);
+    return u"the data is in use by %1: quit zaz first, then import again"_s.arg(holder);
+}
+
+int importData(const QString &path)
+{
+    const std::optional<QByteArray> json = readBackup(path);
+    if (!json)
+        return 1;
+    const std::optional<StoredData> data = decodeStoredData(*json);
     if (!data) {
         printError(u"%1 is not a valid backup: it must be the JSON of the stored data, "
                    "with every list and every field of every record."_s.arg(path));
         return 1;
     }
-    store.load();
-    if (store.saveLocked()) {
-        printError(u"the existing data cannot be read, so it was left as it is: "_s + *store.errorMessage());
+    const std::unique_ptr<SecureStore> store = SecureStore::openDefault(StoreAccess::ReadWrite);
+    store->load();
+    if (const std::optional<QString> holder = store->otherWriter()) {
+        printError(inUseMessage(*holder));
         return 1;
     }
-    store.save(*data);
-    if (store.errorMessage()) {
-        printError(*store.errorMessage());
+    if (store->saveLocked()) {
+        printError(u"nothing was imported and the stored data was left as it is: "_s + *store->errorMessage());
+        return 1;
+    }
+    store->save(*data);
+    if (store->errorMessage()) {
+        printError(*store->errorMessage());
         return 1;
     }
     return 0;
@@ -74,8 +102,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv); // the keychain answers through the event loop
     const QStringList args = app.arguments().mid(1);
     if (args == QStringList{u"export"_s})
-        return exportData(SecureStore::shared());
+        return exportData();
     if (args.size() == 2 && args.first() == u"import")
-        return importData(SecureStore::shared(), args.at(1));
+        return importData(args.at(1));
     return usage();
 }

@@ -3,12 +3,14 @@
 #include "room/iso_room.h"
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QString>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -21,12 +23,12 @@ constexpr const char *usage =
     "usage: zaz-render [--palette day|evening|night] [--density N] [--pose none|idle|desk|sofa|bed]\n"
     "                  [--blink] [--scale N] --out FILE.png\n"
     "Draws the room into FILE.png and prints the mascot's places on the canvas as JSON.\n"
-    "Defaults: --palette day --density 1 --pose idle --scale 1.\n";
+    "Defaults: --palette day --density 1 --pose idle --scale 1; density times scale at most 16.\n";
 
-// The canvas is 414 × 321 pixels per density step and the PNG is enlarged `scale` times;
-// these limits keep the picture within what fits in memory and in a PNG.
-constexpr int maxDensity = 16;
-constexpr int maxScale = 16;
+// The canvas is 414 × 321 pixels per density step and the PNG is enlarged `scale` times,
+// so the picture grows with the square of their product. Bounding the product keeps the
+// whole picture (at most 6624 × 5136 pixels) within a few hundred megabytes.
+constexpr qint64 maxMagnification = 16;
 
 struct Options {
     const IsoPalette *palette = &IsoPalette::day();
@@ -83,12 +85,12 @@ Options parse(int argc, char **argv)
         } else if (arg == "--density") {
             // The room treats densities below 1 as 1.
             const auto density = parseInt(value);
-            if (!density || *density > maxDensity)
+            if (!density || *density > maxMagnification)
                 throw invalid();
             options.density = *density;
         } else if (arg == "--scale") {
             const auto scale = parseInt(value);
-            if (!scale || *scale < 1 || *scale > maxScale)
+            if (!scale || *scale < 1 || *scale > maxMagnification)
                 throw invalid();
             options.scale = *scale;
         } else {
@@ -100,6 +102,9 @@ Options parse(int argc, char **argv)
     }
     if (!haveOut)
         throw UsageError{"missing --out FILE.png"};
+    // The room draws densities below 1 at 1.
+    if (qint64(std::max(options.density, 1)) * options.scale > maxMagnification)
+        throw UsageError{"--density times --scale may be at most " + std::to_string(maxMagnification)};
     return options;
 }
 
@@ -129,6 +134,14 @@ int main(int argc, char **argv)
         return 2;
     }
 
+    // Only a file is replaced: a device or a FIFO given by mistake stays as it is.
+    const QString out = QString::fromLocal8Bit(options.out.c_str());
+    const QFileInfo existing(out);
+    if (existing.exists() && !existing.isFile()) {
+        std::fprintf(stderr, "zaz-render: cannot write %s: it exists and is not a regular file\n", options.out.c_str());
+        return 1;
+    }
+
     IsoRoom room(options.density, *options.palette, options.pose, options.blink);
     const PixelCanvas canvas = room.render();
     const std::optional<QByteArray> png = canvas.png(options.scale);
@@ -136,7 +149,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "zaz-render: could not encode the picture as PNG\n");
         return 1;
     }
-    QSaveFile file(QString::fromLocal8Bit(options.out.c_str()));
+    QSaveFile file(out);
     if (!file.open(QIODevice::WriteOnly) || file.write(*png) != png->size() || !file.commit()) {
         std::fprintf(stderr, "zaz-render: cannot write %s: %s\n", options.out.c_str(), qPrintable(file.errorString()));
         return 1;

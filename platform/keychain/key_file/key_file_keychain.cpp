@@ -1,10 +1,13 @@
 #include "key_file_keychain.h"
 
+#include "platform/user_folders.h"
+
 #include <QDir>
 #include <QFile>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,9 +16,40 @@ namespace {
 // Secrets are keys, never large; anything bigger is not one of ours.
 constexpr qsizetype maxSecretSize = 4096;
 
-Keychain::Result failure(int error)
+Keychain::Result failure(int error, QString detail = {})
 {
-    return {Keychain::Outcome::Failed, error, {}};
+    return {Keychain::Outcome::Failed, error, {}, std::move(detail)};
+}
+
+// A key others can read is no secret, and a folder others can write to can have its key
+// swapped for theirs: either is refused, with what to do about it, until the user has
+// closed it.
+std::optional<Keychain::Result> refusal(const struct stat &info, const QString &path, bool isFolder)
+{
+    if (isFolder && !S_ISDIR(info.st_mode))
+        return failure(ENOTDIR);
+    if (!isFolder && !S_ISREG(info.st_mode))
+        return failure(EINVAL, QStringLiteral("鍵ファイル %1 が通常のファイルではありません。").arg(path));
+    if (info.st_uid != ::geteuid())
+        return failure(EACCES, QStringLiteral("%1 の持ち主が本人ではないため使いません。").arg(path));
+    if (isFolder && (info.st_mode & 022))
+        return failure(EACCES,
+            QStringLiteral(
+                "鍵のフォルダー %1 に本人以外も書き込めるため使いません。chmod 700 で本人だけにしてください。")
+                .arg(path));
+    if (!isFolder && (info.st_mode & 077))
+        return failure(EACCES,
+            QStringLiteral("鍵ファイル %1 を本人以外も読めるため使いません。chmod 600 で本人だけにしてください。")
+                .arg(path));
+    return std::nullopt;
+}
+
+std::optional<Keychain::Result> folderRefusal(const QString &folder)
+{
+    struct stat info { };
+    if (::stat(QFile::encodeName(folder).constData(), &info) != 0)
+        return failure(errno);
+    return refusal(info, folder, true);
 }
 
 // Writes the whole secret to `fd` and flushes it to the disk.
@@ -47,9 +81,20 @@ QByteArray KeyFileKeychain::itemPath(const QString &service, const QString &acco
 
 Keychain::Result KeyFileKeychain::read(const QString &service, const QString &account)
 {
-    const int fd = ::open(itemPath(service, account).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // Never waits: an item that is a FIFO must not stall the program.
+    const QByteArray path = itemPath(service, account);
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return errno == ENOENT ? Result{Outcome::NotFound, ENOENT, {}} : failure(errno);
+    struct stat info { };
+    std::optional<Result> refused =
+        ::fstat(fd, &info) != 0 ? failure(errno) : refusal(info, QFile::decodeName(path), false);
+    if (!refused)
+        refused = folderRefusal(m_folder);
+    if (refused) {
+        ::close(fd);
+        return *refused;
+    }
     QByteArray secret(maxSecretSize + 1, Qt::Uninitialized);
     qsizetype length = 0;
     int readError = 0;
@@ -76,8 +121,10 @@ Keychain::Result KeyFileKeychain::read(const QString &service, const QString &ac
 Keychain::Result KeyFileKeychain::add(const QString &service, const QString &account, const QByteArray &secret)
 {
     const QByteArray folder = QFile::encodeName(m_folder);
-    if (!QDir().mkpath(m_folder) || ::chmod(folder.constData(), 0700) != 0)
+    if (!zaz::makePrivateFolders(m_folder))
         return failure(errno ? errno : EACCES);
+    if (const std::optional<Result> refused = folderRefusal(m_folder))
+        return *refused;
 
     // The item appears whole or not at all: written under a temporary name, then linked
     // into place, which also refuses to replace an item that is already there.

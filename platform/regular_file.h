@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace zaz {
+
+// The whole contents of a file, read no further than a size limit, so that no file can
+// exhaust the program's memory.
+struct FileRead {
+    enum class Outcome {
+        Ok,      // `bytes` holds the whole file
+        Missing, // nothing exists at the path
+        Failed,  // anything else: `error` says why
+    };
+    Outcome outcome = Outcome::Failed;
+    QByteArray bytes;
+    QString error;
+};
+
+// A file of the user's own folders, which nothing found there may stall: only a regular
+// file is read, and a FIFO, a device or a folder is refused without waiting for it.
+FileRead readRegularFile(const QString &path, qsizetype maxSize);
+
+// A file the user names, which may also be a pipe or a device: read as it comes.
+FileRead readInputFile(const QString &path, qsizetype maxSize);
+
+// "larger than N bytes", the reason given for a file over its size limit.
+QString tooLargeError(qsizetype maxSize);
+
+} // namespace zaz
