@@ -87,6 +87,52 @@ private slots:
         QCOMPARE(read.status, ELOOP);
     }
 
+    // A key others can read, or a folder where others can swap it, is refused with what to
+    // do about it; a FIFO in the key's place is refused without waiting for a writer.
+    void keyFileRefusesWhatOthersCouldReadOrReplace_data()
+    {
+        QTest::addColumn<mode_t>("fileMode");
+        QTest::addColumn<mode_t>("folderMode");
+        QTest::addColumn<bool>("fifo");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("file readable by others") << mode_t(0644) << mode_t(0700) << false << u"chmod 600"_s;
+        QTest::newRow("file readable by the group") << mode_t(0640) << mode_t(0700) << false << u"chmod 600"_s;
+        QTest::newRow("folder writable by everyone") << mode_t(0600) << mode_t(0777) << false << u"chmod 700"_s;
+        QTest::newRow("folder writable by the group") << mode_t(0600) << mode_t(0770) << false << u"chmod 700"_s;
+        QTest::newRow("file is a FIFO") << mode_t(0600) << mode_t(0700) << true << u"通常のファイルではありません"_s;
+        QTest::newRow("folder only readable by others") << mode_t(0600) << mode_t(0755) << false << QString();
+    }
+    void keyFileRefusesWhatOthersCouldReadOrReplace()
+    {
+        QFETCH(mode_t, fileMode);
+        QFETCH(mode_t, folderMode);
+        QFETCH(bool, fifo);
+        QFETCH(QString, detail);
+        QTemporaryDir dir;
+        const QString folder = dir.path() + u"/keys"_s;
+        KeyFileKeychain keychain(folder);
+        QCOMPARE(keychain.add(u"s"_s, u"a"_s, "key").outcome, Outcome::Ok);
+        const QByteArray item = QFile::encodeName(folder + u'/' + visibleFiles(folder).first());
+        if (fifo) {
+            QCOMPARE(::unlink(item.constData()), 0);
+            QCOMPARE(::mkfifo(item.constData(), 0600), 0);
+        }
+        QCOMPARE(::chmod(item.constData(), fileMode), 0);
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), folderMode), 0);
+
+        const Keychain::Result read = keychain.read(u"s"_s, u"a"_s);
+        if (detail.isEmpty()) {
+            QCOMPARE(read.secret, QByteArray("key"));
+            return;
+        }
+        QCOMPARE(read.outcome, Outcome::Failed);
+        QVERIFY(read.status != 0);
+        QVERIFY2(read.detail.contains(detail), qPrintable(read.detail));
+        // Nor is a new key added where others could reach it.
+        const Keychain::Result added = keychain.add(u"s"_s, u"other"_s, "key");
+        QCOMPARE(added.outcome == Outcome::Ok, folderMode == 0700);
+    }
+
     void choosesTheBackendThatMadeTheKey_data()
     {
         QTest::addColumn<std::optional<KeychainBackend>>("recorded");
@@ -119,7 +165,14 @@ private slots:
         std::unique_ptr<Keychain> keychain = createKeychain(folder);
         QCOMPARE(keychain->read(u"s"_s, u"a"_s).outcome, Outcome::NotFound);
         QVERIFY(!QFile::exists(folder + u"/keychain-backend"_s)); // nothing made yet
-        QCOMPARE(keychain->add(u"s"_s, u"a"_s, "k").outcome, Outcome::Ok);
+        // Whatever the umask, what is made is the user's alone.
+        const mode_t oldMask = ::umask(0);
+        const Keychain::Result added = keychain->add(u"s"_s, u"a"_s, "k");
+        ::umask(oldMask);
+        QCOMPARE(added.outcome, Outcome::Ok);
+        for (const QString &made : {m_dir.path() + u"/config"_s, folder, folder + u"/keys"_s})
+            QCOMPARE(modeOf(made), mode_t(0700));
+        QCOMPARE(modeOf(folder + u"/keychain-backend"_s), mode_t(0600));
         QFile record(folder + u"/keychain-backend"_s);
         QVERIFY(record.open(QIODevice::ReadOnly));
         QCOMPARE(record.readAll(), QByteArray("key-file"));
