@@ -16,7 +16,7 @@ constexpr qsizetype tagSize = 16;
 constexpr qsizetype overhead = nonceSize + tagSize;
 // The largest plaintext sealed, and so the largest box opened: generous for personal
 // notes, yet small enough to hold in memory a few times over.
-constexpr qsizetype maxPlaintextSize = qsizetype(256) << 20;
+constexpr qsizetype maxPlaintextSize = qsizetype(64) << 20;
 constexpr qsizetype maxBoxSize = maxPlaintextSize + overhead;
 
 // Seals under a fresh random nonce; nothing if the plaintext is larger than

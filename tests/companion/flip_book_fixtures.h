@@ -10,6 +10,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 // A resource folder of small art files made for the test: 28 × 40 frames of one colour
 // each under frames/, and the still mascot image in grey.
 class ArtFixture {
@@ -24,6 +26,8 @@ public:
         writeSolid("frames/green.png", Qt::green);
         writeSolid("frames/blue.png", Qt::blue);
         writeSolid(FlipBook::stillImagePath, Qt::gray);
+        // A FIFO where a frame should be: skipped like a missing file, without waiting.
+        ::mkfifo(QFile::encodeName(m_dir.filePath("frames/pipe.png")).constData(), 0600);
     }
 
     void write(const QString &relativePath, const QImage &image) const

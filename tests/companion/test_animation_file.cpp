@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QByteArray validFile = R"({
@@ -87,6 +89,10 @@ private slots:
         QVERIFY(readAnimationFile(dir.filePath("missing.json")).isEmpty());
         QVERIFY(readAnimationFile(dir.path()).isEmpty());
         QVERIFY(readAnimationFile(std::nullopt).isEmpty());
+        // A FIFO in its place is refused at once, not waited on for a writer.
+        const QString fifo = dir.filePath("fifo.json");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QVERIFY(readAnimationFile(fifo).isEmpty());
     }
 
     void findsTheResourceFolder()

@@ -14,6 +14,7 @@ AnimationTable fixtureMotions()
         {"empty", {}},
         {"ghost", {{{"frames/none.png", 100}, {"frames/gone.png", 100}}}},
         {"patchy", {{{"frames/none.png", 100}, {"frames/blue.png", 150}}}},
+        {"piped", {{{"frames/pipe.png", 100}, {"frames/blue.png", 150}}}},
         {"hold", {{{"frames/red.png", 100}, {"frames/red.png", 100}, {"frames/green.png", 100}}}},
     };
 }
@@ -67,6 +68,8 @@ private slots:
                                                      << "ghost" << QColor(Qt::gray) << false;
         QTest::newRow("missing image skipped") << true << "patchy"
                                                << "patchy" << QColor(Qt::blue) << true;
+        QTest::newRow("FIFO in place of an image skipped") << true << "piped"
+                                                           << "piped" << QColor(Qt::blue) << true;
     }
     void playChoosesTheMotion()
     {

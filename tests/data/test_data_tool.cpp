@@ -1,6 +1,10 @@
+#include "data/secure_store.h"
 #include "data/stored_data.h"
+#include "platform/keychain/dummy/dummy_keychain.h"
 
 #include <QtTest>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -45,9 +49,11 @@ class TestDataTool : public QObject {
 
     // Runs zaz-data in the scratch home: with no session bus at all (so the key lives in
     // a key file), or on a private bus with a real keyring, unlocked or locked.
-    ToolRun tool(const QStringList &args, Keyring keyring = Keyring::None)
+    ToolRun tool(const QStringList &args, Keyring keyring = Keyring::None, const QString &standardOutput = {})
     {
         QProcess process;
+        if (!standardOutput.isEmpty())
+            process.setStandardOutputFile(standardOutput);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"HOME"_s, m_home->path());
         env.remove(u"XDG_DATA_HOME"_s);
@@ -117,8 +123,8 @@ private slots:
         QCOMPARE(keys.size(), 1);
         QCOMPARE(QFile::permissions(configFolder() + u"/keys/"_s + keys.first()),
             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
-        QCOMPARE(
-            QFileInfo(dataFile()).dir().entryList(QDir::Files | QDir::Hidden), QStringList{u"personal-data.bin"_s});
+        QCOMPARE(QFileInfo(dataFile()).dir().entryList(QDir::Files | QDir::Hidden),
+            (QStringList{u"personal-data.bin"_s, u"personal-data.lock"_s}));
         QCOMPARE(tool({u"export"_s}).out, canonical(backup));
     }
 
@@ -164,6 +170,121 @@ private slots:
             QCOMPARE(exported.status, 1);
             QVERIFY(exported.out.isEmpty());
         }
+    }
+
+    // Two imports started together on a first use, with the system keychain: one makes
+    // the key and the file, the other is refused (or waits its turn), and the data opens.
+    void racingImportsLeaveReadableData()
+    {
+        if (QStandardPaths::findExecutable(u"gnome-keyring-daemon"_s).isEmpty() ||
+            QStandardPaths::findExecutable(u"dbus-run-session"_s).isEmpty())
+            QSKIP("needs dbus-run-session and gnome-keyring-daemon");
+        const QByteArray other = R"({"notes":[],"todos":[],"clipboard":[]})";
+        const QString racing = uR"(
+            "$1" import "$2" 2>"$4" & a=$!
+            "$1" import "$3" 2>"$5" & b=$!
+            wait $a; echo $?; wait $b; echo $?
+            "$1" export)"_s;
+        for (int round = 0; round < 10; ++round) {
+            init();
+            const QString second = m_home->path() + u"/other.json"_s;
+            QVERIFY(QFile::rename(writeBackup(other), second));
+            const QString first = writeBackup(backup);
+            const QString errors[] = {m_home->path() + u"/a.err"_s, m_home->path() + u"/b.err"_s};
+            QProcess process;
+            process.start(QStringLiteral(ZAZ_WITH_KEYRING),
+                {u"--home"_s, m_home->path(), u"sh"_s, u"-c"_s, racing, u"sh"_s, QStringLiteral(ZAZ_DATA_TOOL), first,
+                    second, errors[0], errors[1]});
+            QVERIFY(process.waitForFinished(60'000));
+            const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
+            QVERIFY2(lines.size() >= 3, qPrintable(QString::number(round)));
+            const bool imported[] = {lines[0] == "0", lines[1] == "0"};
+            QVERIFY(imported[0] || imported[1]);
+            for (int i = 0; i < 2; ++i) {
+                if (!imported[i])
+                    QVERIFY2(readAll(errors[i]).contains("another import"), readAll(errors[i]).constData());
+            }
+            // The file opens, and holds what an import that reported success wrote.
+            const QByteArray exported = lines[2] + '\n';
+            QVERIFY2((imported[0] && exported == canonical(backup)) || (imported[1] && exported == canonical(other)),
+                qPrintable(u"round %1: %2"_s.arg(round).arg(QString::fromUtf8(exported))));
+        }
+    }
+
+    void importIsRefusedWhileTheProgramRuns()
+    {
+        QCOMPARE(tool({u"import"_s, writeBackup(backup)}).status, 0);
+        const QByteArray stored = readAll(dataFile());
+        {
+            // The program: a store that may write, holding the writer lock while it lives.
+            SecureStore program(std::make_unique<DummyKeychain>(), dataFile());
+            program.load();
+            const ToolRun refused = tool({u"import"_s, writeBackup(R"({"notes":[],"todos":[],"clipboard":[]})")});
+            QCOMPARE(refused.status, 1);
+            QVERIFY2(refused.err.contains(u"quit zaz first"_s), qPrintable(refused.err));
+            QCOMPARE(readAll(dataFile()), stored);
+            const ToolRun exported = tool({u"export"_s}); // a backup needs no lock
+            QCOMPARE(exported.status, 0);
+            QCOMPARE(exported.out, canonical(backup));
+        }
+        QCOMPARE(tool({u"import"_s, writeBackup(backup)}).status, 0);
+    }
+
+    // A backup of data that cannot be looked at is a failure, never an empty backup.
+    void exportFailsWhenTheFileCannotBeReached_data()
+    {
+        QTest::addColumn<QString>("arrange");
+        QTest::newRow("data folder is a link loop") << u"ln -s app.zaz.assistant app.zaz.assistant"_s;
+        QTest::newRow("data file is a FIFO")
+            << u"mkdir -m 700 app.zaz.assistant && mkfifo app.zaz.assistant/personal-data.bin"_s;
+        QTest::newRow("data folder unreadable (not as root)") << u"mkdir -m 000 app.zaz.assistant"_s;
+    }
+    void exportFailsWhenTheFileCannotBeReached()
+    {
+        QFETCH(QString, arrange);
+        if (::geteuid() == 0 && arrange.contains(u"000"))
+            QSKIP("root reads every folder");
+        const QString share = m_home->path() + u"/.local/share"_s;
+        QVERIFY(QDir().mkpath(share));
+        QProcess shell;
+        shell.setWorkingDirectory(share);
+        shell.start(u"sh"_s, {u"-c"_s, arrange});
+        QVERIFY(shell.waitForFinished() && shell.exitCode() == 0);
+        const ToolRun run = tool({u"export"_s});
+        QCOMPARE(run.status, 1);
+        QVERIFY(run.out.isEmpty());
+        QVERIFY2(run.err.contains(u"保存データを復号できません。"_s), qPrintable(run.err));
+    }
+
+    void exportSaysWhenItCannotWrite()
+    {
+        QCOMPARE(tool({u"import"_s, writeBackup(backup)}).status, 0);
+        const ToolRun run = tool({u"export"_s}, Keyring::None, u"/dev/full"_s);
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.contains(qt_error_string(ENOSPC)), qPrintable(run.err));
+    }
+
+    // An endless or huge input is refused with a message, not read until memory runs out.
+    void importRefusesInputsLargerThanTheStore_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::newRow("endless device") << u"/dev/zero"_s;
+        QTest::newRow("100 GB sparse file") << u"HUGE"_s;
+    }
+    void importRefusesInputsLargerThanTheStore()
+    {
+        QFETCH(QString, input);
+        QCOMPARE(tool({u"import"_s, writeBackup(backup)}).status, 0);
+        const QByteArray stored = readAll(dataFile());
+        if (input == u"HUGE") {
+            input = m_home->path() + u"/huge.json"_s;
+            QFile huge(input);
+            QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(100) << 30));
+        }
+        const ToolRun run = tool({u"import"_s, input});
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.contains(u"larger than"_s), qPrintable(run.err));
+        QCOMPARE(readAll(dataFile()), stored);
     }
 
     void usageErrors_data()

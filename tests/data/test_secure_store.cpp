@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <openssl/evp.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -13,11 +14,15 @@
 
 using namespace Qt::StringLiterals;
 
+Q_DECLARE_METATYPE(StoreAccess)
+
 namespace {
 
 const QString keyMissing = u"保存データの暗号鍵がキーチェーンにありません。"_s;
 const QString cannotDecrypt = u"保存データを復号できません。元のファイルを保護するため保存を停止しました。"_s;
 const QString saveFailedPrefix = u"保存に失敗しました。元のデータを保護するため保存を停止しました。\n"_s;
+const QString cannotLockPrefix = u"保存データをロックできないため保存を停止しました。\n"_s;
+const QString inUsePrefix = u"保存データは別のプログラム（"_s;
 
 QByteArray readAll(const QString &path)
 {
@@ -72,13 +77,26 @@ mode_t modeOf(const QString &path)
     return info.st_mode & 0777;
 }
 
+// The type and mode of what is at `path` itself (a link is not followed).
+mode_t entryMode(const QString &path)
+{
+    struct stat info { };
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode : 0;
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
 // One run of the program: a store on the shared keychain and file, with a spy on its
 // failure notification.
 struct Run {
     SecureStore *store;
     std::unique_ptr<QSignalSpy> spy;
 
-    Run(std::unique_ptr<Keychain> keychain, const QString &file) : store(new SecureStore(std::move(keychain), file))
+    Run(std::unique_ptr<Keychain> keychain, const QString &file, StoreAccess access = StoreAccess::ReadWrite)
+        : store(new SecureStore(std::move(keychain), file, access))
     {
         spy = std::make_unique<QSignalSpy>(store, &SecureStore::failed);
     }
@@ -115,7 +133,11 @@ class TestSecureStore : public QObject {
     DummyKeychain m_keychain;
     QString m_file;
 
-    Run run() { return Run(std::make_unique<SharedKeychain>(m_keychain), m_file); }
+    Run run(StoreAccess access = StoreAccess::ReadWrite)
+    {
+        return Run(std::make_unique<SharedKeychain>(m_keychain), m_file, access);
+    }
+    QString folder() const { return QFileInfo(m_file).path(); }
     QByteArray storedKey() const { return m_keychain.items.value({SecureStore::service(), SecureStore::account()}); }
 
     // A file saved by an earlier, healthy run.
@@ -138,22 +160,24 @@ private slots:
 
     void firstSaveMakesTheKeyAndTheFile()
     {
-        Run first = run();
-        QCOMPARE(first.store->load(), StoredData{});
-        QCOMPARE(m_keychain.reads, 0); // loading without a file leaves the keychain alone
-        QVERIFY(m_keychain.items.isEmpty());
-        QCOMPARE(modeOf(QFileInfo(m_file).path()), mode_t(0700));
-
         const StoredData data = sample();
-        first.store->save(data);
-        QCOMPARE(storedKey().size(), 32);
-        const QByteArray file = readAll(m_file);
-        const QByteArray json = *encodeStoredData(data);
-        QCOMPARE(file.size(), json.size() + 28);
-        QCOMPARE(decryptIndependently(storedKey(), file), json);
-        QCOMPARE(modeOf(m_file), mode_t(0600));
-        QVERIFY(first.delivered().isEmpty());
-        QVERIFY(!first.store->saveLocked());
+        {
+            Run first = run();
+            QCOMPARE(first.store->load(), StoredData{});
+            QCOMPARE(m_keychain.reads, 0); // loading without a file leaves the keychain alone
+            QVERIFY(m_keychain.items.isEmpty());
+            QCOMPARE(modeOf(QFileInfo(m_file).path()), mode_t(0700));
+
+            first.store->save(data);
+            QCOMPARE(storedKey().size(), 32);
+            const QByteArray file = readAll(m_file);
+            const QByteArray json = *encodeStoredData(data);
+            QCOMPARE(file.size(), json.size() + 28);
+            QCOMPARE(decryptIndependently(storedKey(), file), json);
+            QCOMPARE(modeOf(m_file), mode_t(0600));
+            QVERIFY(first.delivered().isEmpty());
+            QVERIFY(!first.store->saveLocked());
+        }
 
         Run second = run();
         QCOMPARE(second.store->load(), data);
@@ -266,20 +290,21 @@ private slots:
 
     void neverMakesANewKeyForAFileItHasNotOpened()
     {
-        // Launched without a file; another process then writes one under a key this run
-        // cannot see (a locked keyring answers "not found").
+        // Launched without a file; a writer that takes no lock (an older program) then
+        // writes one under a key this run cannot see (a locked keyring answers "not found").
         Run current = run();
         QCOMPARE(current.store->load(), StoredData{});
-        saveEarlierRun(sample());
+        const DataKey otherKey = *DataKey::generate();
+        m_keychain.items[{SecureStore::service(), SecureStore::account()}] = otherKey.bytes();
+        writeAll(m_file, *sealed_box::seal(otherKey, *encodeStoredData(sample())));
         const QByteArray written = readAll(m_file);
         m_keychain.locked = true;
-        m_keychain.addFailure.reset();
 
         current.store->save(StoredData{});
         QVERIFY(current.store->saveLocked());
         QCOMPARE(current.delivered(), QStringList{keyMissing});
         QCOMPARE(readAll(m_file), written);
-        QCOMPARE(m_keychain.adds, 1);
+        QCOMPARE(m_keychain.adds, 0);
     }
 
     void keyLostMidRunIsPutBackNotReplaced()
@@ -341,7 +366,7 @@ private slots:
         QCOMPARE(readAll(m_file) != before, !locked);
     }
 
-    void failedWriteLocksWithTheSystemsReason()
+    void unusableFolderLocksWithTheSystemsReason()
     {
         QVERIFY(QDir().mkpath(m_dir.path() + u"/sub"_s));
         writeAll(m_dir.path() + u"/sub/folder"_s, "a file where the folder should be");
@@ -349,9 +374,7 @@ private slots:
         blocked.store->save(sample());
         QVERIFY(blocked.store->saveLocked());
         const QStringList messages = blocked.delivered();
-        QCOMPARE(messages.size(), 1);
-        QVERIFY2(messages.first().startsWith(saveFailedPrefix) && messages.first().size() > saveFailedPrefix.size(),
-            qPrintable(messages.first()));
+        QCOMPARE(messages, QStringList{cannotLockPrefix + qt_error_string(ENOTDIR)});
         const int readsBefore = m_keychain.reads;
         blocked.store->save(sample());
         QCOMPARE(m_keychain.reads, readsBefore); // locked: not even the key is fetched
@@ -388,7 +411,7 @@ private slots:
         QVERIFY(later.store->saveLocked());
         QCOMPARE(later.delivered(), QStringList{saveFailedPrefix + qt_error_string(EFBIG)});
         QCOMPARE(readAll(m_file), before);
-        QCOMPARE(QFileInfo(m_file).dir().entryList(QDir::Files | QDir::Hidden), QStringList{u"personal-data.bin"_s});
+        QCOMPARE(entries(folder()), (QStringList{u"personal-data.bin"_s, u"personal-data.lock"_s}));
     }
 
     void unencodableValueLocksAndLeavesTheFile()
@@ -465,12 +488,215 @@ private slots:
         QCOMPARE(Model(*second.store).stored(), sample());
     }
 
+    // Two writers of one file, in two processes or (as here) two stores of one process:
+    // only the first may save, so neither a second key nor a lost write can happen.
+    void oneWriterAtATime()
+    {
+        StoredData other;
+        other.notes.append(Note(u"from the second writer"_s));
+        {
+            Run first = run();
+            QCOMPARE(first.store->load(), StoredData{});
+            Run second = run();
+            QCOMPARE(second.store->load(), StoredData{});
+            QVERIFY(second.store->saveLocked());
+            const QString pid = QString::number(QCoreApplication::applicationPid());
+            QVERIFY(second.store->otherWriter() && second.store->otherWriter()->contains(pid));
+
+            first.store->save(sample());
+            second.store->save(other);
+            QCOMPARE(m_keychain.adds, 1);
+            QCOMPARE(decryptIndependently(storedKey(), readAll(m_file)), *encodeStoredData(sample()));
+            const QStringList messages = second.delivered();
+            QCOMPARE(messages.size(), 1);
+            QVERIFY2(messages.first().startsWith(inUsePrefix) && messages.first().contains(pid),
+                qPrintable(messages.first()));
+
+            // Reading needs no lock.
+            Run reader = run(StoreAccess::ReadOnly);
+            QCOMPARE(reader.store->load(), sample());
+            QVERIFY(reader.delivered().isEmpty());
+        }
+        // Once the writer is gone, the next one takes over.
+        Run next = run();
+        QCOMPARE(next.store->load(), sample());
+        next.store->save(other);
+        QVERIFY(next.delivered().isEmpty());
+        QCOMPARE(decryptIndependently(storedKey(), readAll(m_file)), *encodeStoredData(other));
+    }
+
+    void leftoversOfKilledSavesGoOnlyUnderTheLock()
+    {
+        saveEarlierRun(sample());
+        const QStringList leftovers{u".personal-data.bin.Ab12Cd"_s, u".personal-data.bin.zzzzzz"_s};
+        const QStringList others{
+            u".personal-data.bin.seven77"_s, u"personal-data.bin.Ab12Cd"_s, u".other.bin.Ab12Cd"_s};
+        const auto leave = [&] {
+            for (const QString &name : leftovers + others)
+                writeAll(folder() + u'/' + name, "partial");
+        };
+        const QStringList before = entries(folder());
+        leave();
+
+        Run reader = run(StoreAccess::ReadOnly); // no lock: a writer may be writing them
+        reader.store->load();
+        QCOMPARE(entries(folder()).size(), before.size() + leftovers.size() + others.size());
+
+        Run writer = run();
+        QCOMPARE(writer.store->load(), sample());
+        QStringList expected = before + others;
+        expected.sort();
+        QCOMPARE(entries(folder()), expected);
+
+        leave();
+        Run blocked = run();
+        blocked.store->load();
+        QCOMPARE(entries(folder()).size(), expected.size() + leftovers.size());
+    }
+
+    // Only a missing file means "no data yet"; whatever else keeps the file from being
+    // read is a failure (for a backup, an empty one would pass for the data), and a
+    // FIFO or a huge file is refused without waiting or reading it.
+    void anythingButAMissingFileIsAFailure_data()
+    {
+        QTest::addColumn<std::function<void(const QString &)>>("arrange");
+        QTest::addColumn<StoreAccess>("access");
+        QTest::addColumn<QString>("message");
+        using Arrange = std::function<void(const QString &)>;
+        const Arrange loop = [](const QString &file) { QVERIFY(QFile::link(QFileInfo(file).fileName(), file)); };
+        const Arrange fifo = [](const QString &file) {
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        };
+        const Arrange folder = [](const QString &file) { QVERIFY(QDir().mkdir(file)); };
+        const Arrange huge = [](const QString &file) {
+            QFile sparse(file);
+            QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize(qint64(100) << 30));
+        };
+        const Arrange folderIsAFile = [](const QString &file) {
+            const QString folder = QFileInfo(file).path();
+            QVERIFY(QDir(folder).removeRecursively());
+            writeAll(folder, "a file where the data folder should be");
+        };
+        const QString decrypt = cannotDecrypt + u'\n';
+        for (const StoreAccess access : {StoreAccess::ReadOnly, StoreAccess::ReadWrite}) {
+            const char *const suffix = access == StoreAccess::ReadOnly ? ", reading only" : ", writing";
+            const auto row = [&](const char *name) -> QTestData & {
+                return QTest::newRow((QByteArray(name) + suffix).constData());
+            };
+            row("link loop") << loop << access << decrypt + qt_error_string(ELOOP);
+            row("FIFO") << fifo << access << decrypt + u"not a regular file"_s;
+            row("folder") << folder << access << decrypt + u"not a regular file"_s;
+            row("100 GB sparse file") << huge << access
+                                      << decrypt + QStringLiteral("larger than %1 bytes").arg(sealed_box::maxBoxSize);
+        }
+        QTest::newRow("data folder is a file, reading only")
+            << folderIsAFile << StoreAccess::ReadOnly << decrypt + qt_error_string(ENOTDIR);
+        QTest::newRow("data folder is a file, writing")
+            << folderIsAFile << StoreAccess::ReadWrite << cannotLockPrefix + qt_error_string(ENOTDIR);
+    }
+    void anythingButAMissingFileIsAFailure()
+    {
+        QFETCH(std::function<void(const QString &)>, arrange);
+        QFETCH(StoreAccess, access);
+        QFETCH(QString, message);
+        QVERIFY(QDir().mkpath(folder()));
+        arrange(m_file);
+        const mode_t before = entryMode(m_file);
+
+        Run later = run(access);
+        QCOMPARE(later.store->load(), StoredData{});
+        QVERIFY(later.store->saveLocked());
+        later.store->save(sample());
+        QCOMPARE(later.delivered(), QStringList{message});
+        QCOMPARE(entryMode(m_file), before);
+        QCOMPARE(m_keychain.reads, 0);
+    }
+
+    void aLinkedDataFileStaysALink()
+    {
+        // The file kept in a synced folder, linked into the data folder.
+        const QString synced = m_dir.path() + u"/sub/synced"_s;
+        QVERIFY(QDir().mkpath(synced) && QDir().mkpath(folder()));
+        QVERIFY(QFile::setPermissions(synced, QFileDevice::Permissions(0x7755)));
+        QVERIFY(QFile::link(synced + u"/personal-data.bin"_s, m_file));
+        for (const StoredData &data : {sample(), StoredData{}}) {
+            Run each = run();
+            each.store->load();
+            each.store->save(data);
+            QVERIFY(each.delivered().isEmpty());
+            QVERIFY(QFileInfo(m_file).isSymLink());
+            QCOMPARE(
+                decryptIndependently(storedKey(), readAll(synced + u"/personal-data.bin"_s)), *encodeStoredData(data));
+        }
+        QCOMPARE(entries(synced), QStringList{u"personal-data.bin"_s});
+        QCOMPARE(entries(folder()), (QStringList{u"personal-data.bin"_s, u"personal-data.lock"_s}));
+        QCOMPARE(modeOf(synced), mode_t(0755));
+    }
+
+    void aLinkedDataFolderKeepsItsMode()
+    {
+        const QString target = m_dir.path() + u"/sub/elsewhere"_s;
+        QVERIFY(QDir().mkpath(target));
+        QVERIFY(QFile::setPermissions(target, QFileDevice::Permissions(0x7755)));
+        QVERIFY(QFile::link(target, folder()));
+        Run only = run();
+        only.store->load();
+        only.store->save(sample());
+        QVERIFY(only.delivered().isEmpty());
+        QCOMPARE(modeOf(target), mode_t(0755));
+        QVERIFY(QFileInfo(folder()).isSymLink());
+        QVERIFY(QFile::exists(target + u"/personal-data.bin"_s));
+    }
+
+    void aKeyOfTheWrongSizeSaysSo()
+    {
+        saveEarlierRun(sample());
+        m_keychain.items[{SecureStore::service(), SecureStore::account()}] = QByteArray(16, 'k');
+        Run later = run();
+        QCOMPARE(later.store->load(), StoredData{});
+        QVERIFY(later.store->saveLocked());
+        QCOMPARE(later.delivered(), QStringList{u"キーチェーンの暗号鍵が 32 バイトではありません（16 バイト）。"_s});
+    }
+
+    // What can be sealed can be opened again, up to the largest size and not beyond.
+    void theLargestPlaintextSealsAndOpensAgain()
+    {
+        const DataKey key = *DataKey::fromBytes(QByteArray(DataKey::size, 'k'));
+        // Zero pages, never written, cost no memory of their own.
+        const size_t mapped = size_t(sealed_box::maxPlaintextSize) + 1;
+        void *zeros = ::mmap(nullptr, mapped, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        QVERIFY(zeros != MAP_FAILED);
+        const auto plaintext = [zeros](
+                                   qsizetype size) { return QByteArrayView(static_cast<const char *>(zeros), size); };
+
+        std::optional<QByteArray> box = sealed_box::seal(key, plaintext(sealed_box::maxPlaintextSize));
+        QVERIFY(box);
+        QCOMPARE(box->size(), sealed_box::maxBoxSize);
+        const std::optional<QByteArray> opened = sealed_box::open(key, *box);
+        box.reset();
+        QVERIFY(opened && *opened == plaintext(sealed_box::maxPlaintextSize));
+        QVERIFY(!sealed_box::seal(key, plaintext(sealed_box::maxPlaintextSize + 1)));
+        ::munmap(zeros, mapped);
+    }
+
+    void withoutAHomeThereIsNoPlaceForTheData()
+    {
+        Run nowhere(nullptr, QString());
+        QCOMPARE(nowhere.store->load(), StoredData{});
+        QVERIFY(nowhere.store->saveLocked());
+        nowhere.store->save(sample());
+        QCOMPARE(nowhere.delivered(),
+            QStringList{u"ホームフォルダーがわからないため、保存データの置き場所がありません。保存を停止しました。"_s});
+    }
+
     void defaultPlacesFollowTheUsersFolders()
     {
         qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.path() + u"/data"_s));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.path() + u"/config"_s));
-        QCOMPARE(SecureStore::defaultFile(), m_dir.path() + u"/data/app.zaz.assistant/personal-data.bin"_s);
-        QCOMPARE(SecureStore::defaultKeychainFolder(), m_dir.path() + u"/config/app.zaz.assistant"_s);
+        QCOMPARE(SecureStore::defaultFile().value_or(QString()),
+            m_dir.path() + u"/data/app.zaz.assistant/personal-data.bin"_s);
+        QCOMPARE(
+            SecureStore::defaultKeychainFolder().value_or(QString()), m_dir.path() + u"/config/app.zaz.assistant"_s);
         QCOMPARE(SecureStore::service(), u"app.zaz.assistant.storage"_s);
         qunsetenv("XDG_DATA_HOME");
         qunsetenv("XDG_CONFIG_HOME");

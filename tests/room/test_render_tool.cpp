@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 namespace {
 
 struct Run {
@@ -45,6 +48,12 @@ private slots:
         QTest::newRow("density too large") << QStringList{"--density", "1000", "--out", "OUT"};
         QTest::newRow("scale zero") << QStringList{"--scale", "0", "--out", "OUT"};
         QTest::newRow("scale negative") << QStringList{"--scale", "-2", "--out", "OUT"};
+        // The picture grows with the square of density times scale.
+        QTest::newRow("density times scale too large")
+            << QStringList{"--density", "16", "--scale", "8", "--out", "OUT"};
+        QTest::newRow("density times scale just too large")
+            << QStringList{"--density", "17", "--scale", "1", "--out", "OUT"};
+        QTest::newRow("density times scale 18") << QStringList{"--density", "6", "--scale", "3", "--out", "OUT"};
         QTest::newRow("value missing") << QStringList{"--out", "OUT", "--palette"};
         QTest::newRow("stray argument") << QStringList{"room.png", "--out", "OUT"};
         QTest::newRow("no output") << QStringList{"--palette", "day"};
@@ -98,6 +107,40 @@ private slots:
             QCOMPARE(spot.value("x").toDouble(), point.x);
             QCOMPARE(spot.value("y").toDouble(), point.y);
         }
+    }
+
+    // Only a file is replaced: a FIFO, a device node or a folder given by mistake stays.
+    void replacesOnlyRegularFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("device node") << "device";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("link to a device node") << "link";
+    }
+    void replacesOnlyRegularFiles()
+    {
+        QFETCH(QString, kind);
+        const QString out = dir.filePath("special-" + kind);
+        const QByteArray name = QFile::encodeName(out);
+        if (kind == "fifo")
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        else if (kind == "folder")
+            QVERIFY(QDir().mkdir(out));
+        else if (kind == "link")
+            QVERIFY(QFile::link("/dev/null", out));
+        else if (::mknod(name.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+            QSKIP("making a device node needs root");
+        struct stat before { };
+        QCOMPARE(::lstat(name.constData(), &before), 0);
+
+        const Run run = runTool({"--out", out});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains("not a regular file"), run.err.constData());
+        struct stat after { };
+        QCOMPARE(::lstat(name.constData(), &after), 0);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_rdev, before.st_rdev);
     }
 
     void reportsAnUnwritableOutput()
