@@ -3,13 +3,13 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QStringDecoder>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -98,7 +98,7 @@ private:
     bool object(int depth, QJsonValue &out)
     {
         ++p; // '{'
-        std::vector<std::pair<QString, QJsonValue>> members;
+        Members members;
         skipSpace();
         if (peek() != '}') {
             for (;;) {
@@ -114,7 +114,7 @@ private:
                 QJsonValue member;
                 if (!value(depth, member))
                     return false;
-                members.emplace_back(std::move(key), std::move(member));
+                members.append({std::move(key), std::move(member)});
                 skipSpace();
                 if (peek() == '}')
                     break;
@@ -128,14 +128,18 @@ private:
         return true;
     }
 
+    // Most objects are small: their members stay on the stack.
+    using Members = QVarLengthArray<std::pair<QString, QJsonValue>, 8>;
+
     // QJsonObject keeps its keys sorted and moves every greater key up to insert one, so
     // members are inserted in key order, each at the end; inserting them as written took
     // quadratic time for keys in descending order. The sort is stable, so of repeated keys
     // the last one written is inserted last and counts.
-    static QJsonObject sortedObject(std::vector<std::pair<QString, QJsonValue>> members)
+    static QJsonObject sortedObject(Members members)
     {
-        std::stable_sort(
-            members.begin(), members.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        const auto byKey = [](const auto &a, const auto &b) { return a.first < b.first; };
+        if (!std::is_sorted(members.begin(), members.end(), byKey))
+            std::stable_sort(members.begin(), members.end(), byKey);
         QJsonObject object;
         for (auto &[key, value] : members)
             object.insert(key, std::move(value));

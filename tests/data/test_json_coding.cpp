@@ -229,6 +229,37 @@ private slots:
         QCOMPARE(parseStrictJson(text).has_value(), wellFormed);
     }
 
+    // Members are gathered and sorted before they go into the object: the order they are
+    // written in must not matter, and of repeated keys the last one written counts.
+    void objectsReadTheSameInAnyKeyOrder_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QJsonObject>("expected");
+        QTest::newRow("descending") << QByteArray(R"({"c":3,"b":2,"a":1})")
+                                    << QJsonObject{{"a", 1}, {"b", 2}, {"c", 3}};
+        QTest::newRow("repeated key") << QByteArray(R"({"a":1,"b":2,"a":3})") << QJsonObject{{"a", 3}, {"b", 2}};
+        QTest::newRow("repeated key, descending")
+            << QByteArray(R"({"b":1,"a":2,"b":3,"b":4})") << QJsonObject{{"a", 2}, {"b", 4}};
+        QTest::newRow("keys beyond ASCII") << QByteArray(R"({"鍵":1,"é":2,"z":3,"😀":4})")
+                                           << QJsonObject{{"z", 3}, {u"é"_s, 2}, {u"鍵"_s, 1}, {u"😀"_s, 4}};
+        QByteArray many = "{";
+        QJsonObject manyExpected;
+        for (int n = 2000; n > 0; --n) {
+            many += "\"k" + QByteArray::number(n) + "\":" + QByteArray::number(n) + ',';
+            manyExpected.insert(u"k%1"_s.arg(n), n);
+        }
+        many.back() = '}';
+        QTest::newRow("2000 keys, shuffled by their digits") << many << manyExpected;
+    }
+    void objectsReadTheSameInAnyKeyOrder()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QJsonObject, expected);
+        const std::optional<QJsonValue> value = parseStrictJson(text);
+        QVERIFY(value && value->isObject());
+        QCOMPARE(value->toObject(), expected);
+    }
+
     void refusesToEncodeADateJsonCannotHold_data()
     {
         QTest::addColumn<double>("seconds");
