@@ -1,4 +1,4 @@
-// Replays the committed fuzzing corpus through the fuzz entry, built as a normal test.
+// Replays a committed fuzzing corpus through its fuzz entry, built as a normal test.
 #include <QtTest>
 
 #include <cstdint>
@@ -11,7 +11,7 @@ private slots:
     void replays_data()
     {
         QTest::addColumn<QString>("path");
-        const QDir corpus(QStringLiteral(ZAZ_TEST_DATA_DIR "/fuzz/corpus"));
+        const QDir corpus(QStringLiteral(ZAZ_FUZZ_CORPUS));
         const QStringList files = corpus.entryList(QDir::Files);
         QVERIFY(!files.isEmpty());
         for (const QString &file : files)
