@@ -4,8 +4,10 @@
 #include "app/display_platform.h"
 #include "app/quit_on_signal.h"
 #include "platform/single_instance.h"
+#include "platform/user_folders.h"
 
 #include <QApplication>
+#include <QSettings>
 #include <QTimer>
 
 #include <cstdio>
@@ -30,6 +32,10 @@ int main(int argc, char *argv[])
     preferXWayland();
     QApplication app(argc, argv);
     setApplicationNames();
+    // Settings follow the same folder rules as the data: never "/" when HOME is unset,
+    // never a relative XDG_CONFIG_HOME.
+    if (const std::optional<QString> config = zaz::configHome())
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, *config);
     // The program lives on with no window open: the companion comes and goes.
     QApplication::setQuitOnLastWindowClosed(false);
     quitOnTerminationSignals();

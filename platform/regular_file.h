@@ -25,6 +25,10 @@ FileRead readRegularFile(const QString &path, qsizetype maxSize);
 // A file the user names, which may also be a pipe or a device: read as it comes.
 FileRead readInputFile(const QString &path, qsizetype maxSize);
 
+// Reads the open descriptor `fd` to its end, no further than `maxSize` bytes, and closes
+// it; `sizeHint` is the size it is expected to have.
+FileRead readToEnd(int fd, qsizetype sizeHint, qsizetype maxSize);
+
 // "larger than N bytes", the reason given for a file over its size limit.
 QString tooLargeError(qsizetype maxSize);
 

@@ -23,39 +23,6 @@ QString notRegularError()
     return QStringLiteral("not a regular file");
 }
 
-// Reads `fd` to its end, which may come long after `sizeHint` bytes or never (a device),
-// and closes it.
-FileRead readToEnd(int fd, qsizetype sizeHint, qsizetype maxSize)
-{
-    // One byte more than the limit tells an input that goes past it.
-    QByteArray bytes(std::clamp<qsizetype>(sizeHint + 1, 1, maxSize + 1), Qt::Uninitialized);
-    qsizetype length = 0;
-    int error = 0;
-    for (;;) {
-        if (length == bytes.size()) {
-            if (length > maxSize)
-                break;
-            bytes.resize(std::min(maxSize + 1, std::max<qsizetype>(length * 2, 65536)));
-        }
-        const ssize_t n = ::read(fd, bytes.data() + length, size_t(bytes.size() - length));
-        if (n > 0)
-            length += n;
-        else if (n == 0)
-            break;
-        else if (errno != EINTR) {
-            error = errno;
-            break;
-        }
-    }
-    ::close(fd);
-    if (error)
-        return failure(qt_error_string(error));
-    if (length > maxSize)
-        return failure(tooLargeError(maxSize));
-    bytes.truncate(length);
-    return {FileRead::Outcome::Ok, std::move(bytes), {}};
-}
-
 // Opens `path` and looks at what it is: the descriptor, or a finished read when there is
 // nothing more to do.
 std::variant<int, FileRead> openChecked(
@@ -95,6 +62,37 @@ FileRead readFile(const QString &path, int flags, qsizetype maxSize, bool regula
 }
 
 } // namespace
+
+FileRead readToEnd(int fd, qsizetype sizeHint, qsizetype maxSize)
+{
+    // One byte more than the limit tells an input that goes past it.
+    QByteArray bytes(std::clamp<qsizetype>(sizeHint + 1, 1, maxSize + 1), Qt::Uninitialized);
+    qsizetype length = 0;
+    int error = 0;
+    for (;;) {
+        if (length == bytes.size()) {
+            if (length > maxSize)
+                break;
+            bytes.resize(std::min(maxSize + 1, std::max<qsizetype>(length * 2, 65536)));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + length, size_t(bytes.size() - length));
+        if (n > 0)
+            length += n;
+        else if (n == 0)
+            break;
+        else if (errno != EINTR) {
+            error = errno;
+            break;
+        }
+    }
+    ::close(fd);
+    if (error)
+        return failure(qt_error_string(error));
+    if (length > maxSize)
+        return failure(tooLargeError(maxSize));
+    bytes.truncate(length);
+    return {FileRead::Outcome::Ok, std::move(bytes), {}};
+}
 
 QString tooLargeError(qsizetype maxSize)
 {

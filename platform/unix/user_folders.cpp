@@ -30,13 +30,18 @@ std::optional<QString> homeFromUserDatabase()
     return absolutePath(QFile::decodeName(found->pw_dir));
 }
 
-std::optional<QString> xdgFolder(const char *variable, const char *underHome)
+std::optional<QString> underHome(const char *path)
+{
+    if (const std::optional<QString> home = homeFolder())
+        return *home + QLatin1StringView(path);
+    return std::nullopt;
+}
+
+[[maybe_unused]] std::optional<QString> xdgFolder(const char *variable, const char *underHomeByDefault)
 {
     if (const std::optional<QString> set = absolutePath(qEnvironmentVariable(variable)))
         return set;
-    if (const std::optional<QString> home = homeFolder())
-        return *home + QLatin1StringView(underHome);
-    return std::nullopt;
+    return underHome(underHomeByDefault);
 }
 
 } // namespace
@@ -51,9 +56,7 @@ std::optional<QString> homeFolder()
 std::optional<QString> dataHome()
 {
 #ifdef Q_OS_MACOS
-    if (const std::optional<QString> home = homeFolder())
-        return *home + QStringLiteral("/Library/Application Support");
-    return std::nullopt;
+    return underHome("/Library/Application Support");
 #else
     return xdgFolder("XDG_DATA_HOME", "/.local/share");
 #endif
@@ -62,9 +65,7 @@ std::optional<QString> dataHome()
 std::optional<QString> configHome()
 {
 #ifdef Q_OS_MACOS
-    if (const std::optional<QString> home = homeFolder())
-        return *home + QStringLiteral("/Library/Preferences");
-    return std::nullopt;
+    return underHome("/Library/Preferences");
 #else
     return xdgFolder("XDG_CONFIG_HOME", "/.config");
 #endif

@@ -1,5 +1,6 @@
 #include "key_file_keychain.h"
 
+#include "platform/regular_file.h"
 #include "platform/user_folders.h"
 
 #include <QDir>
@@ -95,27 +96,10 @@ Keychain::Result KeyFileKeychain::read(const QString &service, const QString &ac
         ::close(fd);
         return *refused;
     }
-    QByteArray secret(maxSecretSize + 1, Qt::Uninitialized);
-    qsizetype length = 0;
-    int readError = 0;
-    while (length < secret.size()) {
-        const ssize_t n = ::read(fd, secret.data() + length, static_cast<size_t>(secret.size() - length));
-        if (n > 0)
-            length += n;
-        else if (n == 0)
-            break;
-        else if (errno != EINTR) {
-            readError = errno;
-            break;
-        }
-    }
-    ::close(fd);
-    if (readError)
-        return failure(readError);
-    if (length > maxSecretSize)
-        return failure(EFBIG);
-    secret.truncate(length);
-    return {Outcome::Ok, 0, secret};
+    const zaz::FileRead read = zaz::readToEnd(fd, qsizetype(info.st_size), maxSecretSize);
+    if (read.outcome != zaz::FileRead::Outcome::Ok)
+        return failure(EIO, read.error);
+    return {Outcome::Ok, 0, read.bytes};
 }
 
 Keychain::Result KeyFileKeychain::add(const QString &service, const QString &account, const QByteArray &secret)
