@@ -109,7 +109,7 @@ private slots:
 
         std::mt19937 random(20261212);
         std::uniform_int_distribution<int> delayUs(0, 20'000);
-        constexpr int kills = 1000;
+        constexpr int kills = ZAZ_CRASH_KILLS;
         int kill = 0;
         int midWrite = 0;
         int afterRename = 0;
