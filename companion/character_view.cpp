@@ -1,13 +1,13 @@
 #include "companion/character_view.h"
 
+#include "base/resource_path.h"
 #include "companion/pixel_art_fit.h"
-#include "companion/resource_path.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
-CharacterView::CharacterView(QWidget *parent)
-    : CharacterView(std::make_unique<FlipBook>(bundledAnimations(), resource, makeQtOneShotTimer()), parent)
+CharacterView::CharacterView(zaz::TimeSource &time, QWidget *parent)
+    : CharacterView(std::make_unique<FlipBook>(bundledAnimations(), resource, time.oneShotTimer()), parent)
 {
 }
 
