@@ -4,7 +4,7 @@
 //                                    [--reminder TITLE]
 #include "app/app_delegate.h"
 #include "app/display_platform.h"
-#include "app/quit_on_signal.h"
+#include "platform/termination_request.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -35,7 +35,7 @@ int main(int argc, char *argv[])
     preferXWayland();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    quitOnTerminationSignals();
+    zaz::onTerminationRequest(&QApplication::quit);
 
     QCommandLineParser parser;
     parser.addHelpOption();

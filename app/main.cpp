@@ -1,7 +1,7 @@
 #include "app/app_delegate.h"
 #include "app/application_names.h"
 #include "app/display_platform.h"
-#include "app/quit_on_signal.h"
+#include "platform/termination_request.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -13,7 +13,8 @@ int main(int argc, char *argv[])
     setApplicationNames();
     // The program lives on with no window open: the companion comes and goes.
     QApplication::setQuitOnLastWindowClosed(false);
-    quitOnTerminationSignals();
+    // The program has no window of its own to close: a terminal or the session tells it to stop.
+    zaz::onTerminationRequest(&QApplication::quit);
 
     AppDelegate delegate;
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
