@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace zaz {
@@ -28,5 +29,9 @@ public:
     // Called on the UI thread each time another application comes to the front, this one included.
     std::function<void(const ApplicationIdentity &)> onActivated;
 };
+
+// The back-end for the desktop the program runs on (x11/); where the desktop does not
+// tell, one that knows no application.
+std::unique_ptr<FrontmostApplication> createFrontmostApplication();
 
 } // namespace zaz
