@@ -123,7 +123,7 @@ private slots:
         struct stat before { };
         QCOMPARE(::lstat(name.constData(), &before), 0);
 
-        const Run run = runTool({"--out", out});
+        const zaz::ProcessRun run = runTool({"--out", out});
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains("not a regular file"), run.err.constData());
         struct stat after { };
