@@ -2,6 +2,8 @@
 #include "data/sealed_box.h"
 #include "data/secure_store.h"
 #include "tests/support/dummy_keychain.h"
+#include "tests/support/files.h"
+#include "tests/support/temporary_home.h"
 
 #include <QtTest>
 
@@ -12,18 +14,13 @@
 #include <csignal>
 
 using namespace Qt::StringLiterals;
+using zaz::readAll;
 
 namespace {
 
 const QString keyMissing = u"保存データの暗号鍵がキーチェーンにありません。"_s;
 const QString cannotDecrypt = u"保存データを復号できません。元のファイルを保護するため保存を停止しました。"_s;
 const QString saveFailedPrefix = u"保存に失敗しました。元のデータを保護するため保存を停止しました。\n"_s;
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void writeAll(const QString &path, const QByteArray &bytes)
 {
@@ -467,13 +464,10 @@ private slots:
 
     void defaultPlacesFollowTheUsersFolders()
     {
-        qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.path() + u"/data"_s));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.path() + u"/config"_s));
-        QCOMPARE(SecureStore::defaultFile(), m_dir.path() + u"/data/app.zaz.assistant/personal-data.bin"_s);
-        QCOMPARE(SecureStore::defaultKeychainFolder(), m_dir.path() + u"/config/app.zaz.assistant"_s);
+        const zaz::TemporaryHome home;
+        QCOMPARE(SecureStore::defaultFile(), home.path() + u"/.local/share/app.zaz.assistant/personal-data.bin"_s);
+        QCOMPARE(SecureStore::defaultKeychainFolder(), home.path() + u"/.config/app.zaz.assistant"_s);
         QCOMPARE(SecureStore::service(), u"app.zaz.assistant.storage"_s);
-        qunsetenv("XDG_DATA_HOME");
-        qunsetenv("XDG_CONFIG_HOME");
     }
 };
 

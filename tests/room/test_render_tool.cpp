@@ -1,28 +1,17 @@
 #include "room/iso_room.h"
+#include "tests/support/processes.h"
 
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
 
-struct Run {
-    int exitCode;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run runTool(const QStringList &args)
+zaz::ProcessRun runTool(const QStringList &args)
 {
-    QProcess process;
-    process.start(QStringLiteral(ZAZ_RENDER_TOOL), args);
-    if (!process.waitForFinished(60000))
-        return {-1, {}, "did not finish"};
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
-        process.readAllStandardError()};
+    return zaz::runProcess(QStringLiteral(ZAZ_RENDER_TOOL), args);
 }
 
 } // namespace
@@ -54,7 +43,7 @@ private slots:
         QFETCH(QStringList, args);
         const QString out = dir.filePath("refused.png");
         args.replaceInStrings(QRegularExpression("^OUT$"), out);
-        const Run run = runTool(args);
+        const zaz::ProcessRun run = runTool(args);
         QCOMPARE(run.exitCode, 2);
         QCOMPARE(run.err.count('\n'), 1);
         QVERIFY(run.err.startsWith("zaz-render: "));
@@ -80,7 +69,7 @@ private slots:
         QFETCH(int, density);
         QFETCH(int, scale);
         const QString out = dir.filePath("room.png");
-        const Run run = runTool(args << "--out" << out);
+        const zaz::ProcessRun run = runTool(args << "--out" << out);
         QCOMPARE(run.exitCode, 0);
         QVERIFY(run.err.isEmpty());
 
@@ -103,7 +92,7 @@ private slots:
     void reportsAnUnwritableOutput()
     {
         const QString out = dir.filePath("missing-folder/room.png");
-        const Run run = runTool({"--out", out});
+        const zaz::ProcessRun run = runTool({"--out", out});
         QVERIFY(run.exitCode != 0);
         QVERIFY(run.err.contains(out.toLocal8Bit()));
         QVERIFY(run.out.isEmpty());
