@@ -18,9 +18,17 @@ constexpr qsizetype maxHolderSize = 256;
 
 QString readHolder(int fd)
 {
+    // The holder writes its name just after it takes the lock: a reader that comes in
+    // between finds the file empty, so it looks again for a short while.
     QByteArray text(maxHolderSize, Qt::Uninitialized);
-    const ssize_t n = ::pread(fd, text.data(), size_t(text.size()), 0);
-    return n > 0 ? QString::fromUtf8(text.left(n)).trimmed() : QString();
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const ssize_t n = ::pread(fd, text.data(), size_t(text.size()), 0);
+        const QString holder = n > 0 ? QString::fromUtf8(text.left(n)).trimmed() : QString();
+        if (!holder.isEmpty())
+            return holder;
+        ::usleep(10'000);
+    }
+    return {};
 }
 
 void writeHolder(int fd, const QString &holder)
