@@ -1,9 +1,9 @@
 #include "app/app_delegate.h"
 
-#include "app/app_identity.h"
 #include "app/main_menu.h"
 #include "app/status_face.h"
 #include "app/user_defaults.h"
+#include "base/app_identity.h"
 #include "companion/companion_clock.h"
 #include "platform/status_item_factory.h"
 

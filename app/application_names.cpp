@@ -1,6 +1,6 @@
 #include "app/application_names.h"
 
-#include "app/app_identity.h"
+#include "base/app_identity.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #include "app/app_delegate.h"
-#include "app/app_identity.h"
 #include "app/application_names.h"
 #include "app/display_platform.h"
 #include "app/quit_on_signal.h"
+#include "base/app_identity.h"
 #include "platform/single_instance.h"
 #include "platform/user_folders.h"
 

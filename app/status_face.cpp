@@ -1,7 +1,7 @@
 #include "app/status_face.h"
 
-#include "app/accent.h"
-#include "companion/resource_path.h"
+#include "base/accent.h"
+#include "base/resource_path.h"
 #include "platform/status_item.h"
 
 #include <QPainter>

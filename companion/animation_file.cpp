@@ -1,6 +1,6 @@
 #include "companion/animation_file.h"
 
-#include "companion/resource_path.h"
+#include "base/resource_path.h"
 #include "platform/regular_file.h"
 
 #include <QJsonArray>

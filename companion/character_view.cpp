@@ -1,7 +1,7 @@
 #include "companion/character_view.h"
 
+#include "base/resource_path.h"
 #include "companion/pixel_art_fit.h"
-#include "companion/resource_path.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -4,7 +4,7 @@
 #include "companion/companion_layout.h"
 #include "companion/desktop_window.h"
 #include "companion/pixel_art_fit.h"
-#include "companion/speech_bubble.h"
+#include "widgets/speech_bubble.h"
 
 #include <QBitmap>
 #include <QEasingCurve>

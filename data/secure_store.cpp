@@ -1,6 +1,6 @@
 #include "secure_store.h"
 
-#include "app/app_identity.h"
+#include "base/app_identity.h"
 #include "platform/keychain.h"
 #include "platform/keychain_factory.h"
 #include "platform/regular_file.h"

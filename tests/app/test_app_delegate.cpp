@@ -1,8 +1,8 @@
-#include "../companion/test_presenter_manual_time.h"
 #include "app/app_delegate.h"
 #include "app/application_names.h"
 #include "companion/companion_clock.h"
-#include "companion/speech_bubble.h"
+#include "tests/support/manual_time.h"
+#include "widgets/speech_bubble.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
-#include "../companion/test_presenter_manual_time.h"
-#include "../support/fake_status_item.h"
-#include "app/accent.h"
 #include "app/status_face.h"
 #include "app/status_menu.h"
+#include "base/accent.h"
 #include "companion/companion_presenter.h"
+#include "tests/support/fake_status_item.h"
+#include "tests/support/manual_time.h"
 
 #include <QAction>
 #include <QApplication>

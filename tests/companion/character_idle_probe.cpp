@@ -2,8 +2,8 @@
 // frameless translucent window as the companion does and reports CPU time, repaints and
 // resident memory. Run by hand under a real display (e.g. xvfb-run):
 //   character_idle_probe [seconds] [motion] [resource folder]
+#include "base/resource_path.h"
 #include "companion/character_view.h"
-#include "companion/resource_path.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "companion/flip_book.h"
-#include "test_presenter_manual_time.h"
+#include "tests/support/manual_time.h"
 
 #include <QColor>
 #include <QDir>

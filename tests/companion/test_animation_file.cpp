@@ -1,6 +1,6 @@
+#include "base/resource_path.h"
 #include "companion/animation_file.h"
 #include "companion/companion_event.h"
-#include "companion/resource_path.h"
 
 #include <QImage>
 #include <QSet>

@@ -1,5 +1,5 @@
 #include "companion/presenter_model.h"
-#include "test_presenter_manual_time.h"
+#include "tests/support/manual_time.h"
 
 #include <QTest>
 

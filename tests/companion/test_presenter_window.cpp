@@ -1,7 +1,7 @@
 #include "companion/character_view.h"
 #include "companion/companion_presenter.h"
-#include "companion/speech_bubble.h"
-#include "test_presenter_manual_time.h"
+#include "tests/support/manual_time.h"
+#include "widgets/speech_bubble.h"
 
 #include <QApplication>
 #include <QScreen>

@@ -1,6 +1,6 @@
 #include "data/sealed_box.h"
 #include "data/secure_store.h"
-#include "platform/keychain/dummy/dummy_keychain.h"
+#include "tests/support/dummy_keychain.h"
 
 #include <QTemporaryDir>
 

@@ -1,6 +1,6 @@
 #include "data/secure_store.h"
 #include "data/stored_data.h"
-#include "platform/keychain/dummy/dummy_keychain.h"
+#include "tests/support/dummy_keychain.h"
 
 #include <QtTest>
 

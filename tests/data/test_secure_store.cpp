@@ -1,7 +1,7 @@
 #include "data/model.h"
 #include "data/sealed_box.h"
 #include "data/secure_store.h"
-#include "platform/keychain/dummy/dummy_keychain.h"
+#include "tests/support/dummy_keychain.h"
 
 #include <QtTest>
 

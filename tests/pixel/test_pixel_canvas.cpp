@@ -1,5 +1,5 @@
 #include "pixel/pixel_canvas.h"
-#include "rgb_testing.h"
+#include "tests/support/rgb_testing.h"
 
 #include <QImage>
 

@@ -1,4 +1,4 @@
-#include "rgb_testing.h"
+#include "tests/support/rgb_testing.h"
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,6 @@
 #include "pixel/pixel_canvas.h"
 #include "pixel/ruvove_sprites.h"
-#include "rgb_testing.h"
+#include "tests/support/rgb_testing.h"
 
 #include <set>
 

@@ -1,6 +1,6 @@
-#include "../pixel/rgb_testing.h"
 #include "room/iso_palette.h"
 #include "room/iso_projection.h"
+#include "tests/support/rgb_testing.h"
 
 class TestIsoProjection : public QObject {
     Q_OBJECT

@@ -1,7 +1,7 @@
-#include "../pixel/rgb_testing.h"
 #include "room/hex_color.h"
 #include "room/iso_room.h"
 #include "room_testing.h"
+#include "tests/support/rgb_testing.h"
 
 #include <algorithm>
 #include <set>

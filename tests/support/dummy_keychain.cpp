@@ -1,4 +1,4 @@
-#include "dummy_keychain.h"
+#include "tests/support/dummy_keychain.h"
 
 Keychain::Result DummyKeychain::read(const QString &service, const QString &account)
 {

@@ -1,6 +1,6 @@
-#include "companion/speech_bubble.h"
+#include "widgets/speech_bubble.h"
 
-#include "app/accent.h"
+#include "base/accent.h"
 #include "companion/companion_layout.h"
 
 #include <QFontMetricsF>

@@ -1,4 +1,4 @@
-#include "companion/resource_path.h"
+#include "base/resource_path.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "companion/speech_bubble.h"
+#include "widgets/speech_bubble.h"
 
 #include <QApplication>
 #include <QSignalSpy>
