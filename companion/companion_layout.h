@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/speech_bubble_metrics.h"
+
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -10,16 +12,12 @@
 // for the speech bubble.
 namespace CompanionLayout {
 
-inline constexpr int bubbleMinWidth = 96;
-// Widest bubble, and the narrowest window.
-inline constexpr int bubbleMaxWidth = 240;
-// Tallest bubble, and the height of the band above the character.
-inline constexpr int bubbleMaxHeight = 60;
+// The widest bubble is the narrowest window.
+inline constexpr int bubbleMaxWidth = zaz::SpeechBubbleMetrics::maxWidth;
+// The tallest bubble is the height of the band above the character.
+inline constexpr int bubbleMaxHeight = zaz::SpeechBubbleMetrics::maxHeight;
 // Space between the character's top and the bubble's bottom.
 inline constexpr int gap = 0;
-// Room the bubble's text leaves on its sides (each) and above and below (each).
-inline constexpr int bubbleSideInset = 12;
-inline constexpr int bubbleVerticalInset = 8;
 // Margins of the resting window from the right and bottom edges of the screen.
 inline constexpr int rightMargin = 16;
 inline constexpr int bottomMargin = 12;
@@ -35,12 +33,6 @@ inline QRect characterFrame(QSize character)
 {
     const QSize content = contentSize(character);
     return {QPoint(content.width() - character.width(), content.height() - character.height()), character};
-}
-
-// The bubble for a text that is textWidth wide on one line.
-inline int bubbleWidth(qreal textWidth)
-{
-    return qBound(bubbleMinWidth, qCeil(textWidth) + 34, bubbleMaxWidth);
 }
 
 // Just above the character; a bubble narrower than the character is centred over it, a

@@ -1,7 +1,7 @@
 #include "widgets/speech_bubble.h"
 
 #include "base/accent.h"
-#include "companion/companion_layout.h"
+#include "widgets/speech_bubble_metrics.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -10,6 +10,8 @@
 #include <QTextLayout>
 
 namespace {
+
+namespace Metrics = zaz::SpeechBubbleMetrics;
 
 constexpr qreal cornerRadius = 12;
 constexpr qreal borderWidth = 1;
@@ -47,15 +49,15 @@ qreal SpeechBubble::oneLineWidth() const
 
 QSize SpeechBubble::fittedSize()
 {
-    const int width = CompanionLayout::bubbleWidth(oneLineWidth());
-    return {width, qMin(fittingHeight(width), CompanionLayout::bubbleMaxHeight)};
+    const int width = Metrics::widthFor(oneLineWidth());
+    return {width, qMin(fittingHeight(width), Metrics::maxHeight)};
 }
 
 int SpeechBubble::fittingHeight(int width)
 {
-    wrap(width - 2 * CompanionLayout::bubbleSideInset);
+    wrap(width - 2 * Metrics::sideInset);
     const qreal lineHeight = QFontMetricsF(m_font).height();
-    return qCeil(lineHeight * m_lines.size()) + 2 * CompanionLayout::bubbleVerticalInset;
+    return qCeil(lineHeight * m_lines.size()) + 2 * Metrics::verticalInset;
 }
 
 void SpeechBubble::wrap(int width)
@@ -85,7 +87,7 @@ void SpeechBubble::wrap(int width)
 void SpeechBubble::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    wrap(width() - 2 * CompanionLayout::bubbleSideInset);
+    wrap(width() - 2 * Metrics::sideInset);
 }
 
 void SpeechBubble::paintEvent(QPaintEvent *)
@@ -108,8 +110,8 @@ void SpeechBubble::paintEvent(QPaintEvent *)
     painter.setFont(m_font);
     painter.setPen(palette().color(QPalette::WindowText));
     const QFontMetricsF metrics(m_font);
-    const QRectF textArea = QRectF(rect()).adjusted(CompanionLayout::bubbleSideInset,
-        CompanionLayout::bubbleVerticalInset, -CompanionLayout::bubbleSideInset, -CompanionLayout::bubbleVerticalInset);
+    const QRectF textArea = QRectF(rect()).adjusted(
+        Metrics::sideInset, Metrics::verticalInset, -Metrics::sideInset, -Metrics::verticalInset);
     // Lines that do not fit the height are left out rather than drawn over the border.
     const int shown = qMin<int>(m_lines.size(), qMax(1, int(textArea.height() / metrics.height())));
     qreal y = textArea.center().y() - metrics.height() * shown / 2;
