@@ -1,12 +1,16 @@
 #include "data/secure_store.h"
 #include "data/stored_data.h"
 #include "tests/support/dummy_keychain.h"
+#include "tests/support/files.h"
+#include "tests/support/processes.h"
+#include "tests/support/temporary_home.h"
 
 #include <QtTest>
 
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
+using zaz::readAll;
 
 namespace {
 
@@ -22,18 +26,12 @@ const QByteArray backup =
     R"({"notes":[{"id":"6f1c2d3e-4a5b-4c6d-8e7f-0123456789ab","text":"メモ","updated":1.5}],)"
     R"("todos":[{"id":"00000000-0000-0000-0000-00000000000a","text":"t","done":true,"created":-2}],"clipboard":[]})";
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 class TestDataTool : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<zaz::TemporaryHome> m_home;
 
     QString dataFile() const { return m_home->path() + u"/.local/share/app.zaz.assistant/personal-data.bin"_s; }
     QString configFolder() const { return m_home->path() + u"/.config/app.zaz.assistant"_s; }
@@ -41,9 +39,7 @@ class TestDataTool : public QObject {
     QString writeBackup(const QByteArray &json)
     {
         const QString path = m_home->path() + u"/backup.json"_s;
-        QFile file(path);
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        file.write(json);
+        zaz::writeAll(path, json);
         return path;
     }
 
@@ -51,27 +47,18 @@ class TestDataTool : public QObject {
     // a key file), or on a private bus with a real keyring, unlocked or locked.
     ToolRun tool(const QStringList &args, Keyring keyring = Keyring::None, const QString &standardOutput = {})
     {
-        QProcess process;
-        if (!standardOutput.isEmpty())
-            process.setStandardOutputFile(standardOutput);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"HOME"_s, m_home->path());
-        env.remove(u"XDG_DATA_HOME"_s);
-        env.remove(u"XDG_CONFIG_HOME"_s);
         env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path=/nonexistent/bus"_s);
-        process.setProcessEnvironment(env);
+        zaz::ProcessRun run;
         if (keyring == Keyring::None) {
-            process.start(QStringLiteral(ZAZ_DATA_TOOL), args);
+            run = zaz::runProcess(QStringLiteral(ZAZ_DATA_TOOL), args, env, standardOutput);
         } else {
             QStringList wrapped{u"--home"_s, m_home->path(), QStringLiteral(ZAZ_DATA_TOOL)};
             if (keyring == Keyring::Locked)
                 wrapped.prepend(u"--locked"_s);
-            process.start(QStringLiteral(ZAZ_WITH_KEYRING), wrapped + args);
+            run = zaz::runProcess(QStringLiteral(ZAZ_WITH_KEYRING), wrapped + args, env, standardOutput);
         }
-        if (!process.waitForFinished(60'000))
-            process.kill();
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
-            QString::fromUtf8(process.readAllStandardError())};
+        return {run.exitCode, run.out, QString::fromUtf8(run.err)};
     }
 
     QByteArray canonical(const QByteArray &json) { return *encodeStoredData(*decodeStoredData(json)) + '\n'; }
@@ -79,7 +66,7 @@ class TestDataTool : public QObject {
 private slots:
     void init()
     {
-        m_home = std::make_unique<QTemporaryDir>();
+        m_home = std::make_unique<zaz::TemporaryHome>();
         QVERIFY(m_home->isValid());
     }
 

@@ -2,6 +2,8 @@
 #include "data/sealed_box.h"
 #include "data/secure_store.h"
 #include "tests/support/dummy_keychain.h"
+#include "tests/support/files.h"
+#include "tests/support/temporary_home.h"
 
 #include <QtTest>
 
@@ -13,6 +15,7 @@
 #include <csignal>
 
 using namespace Qt::StringLiterals;
+using zaz::readAll;
 
 Q_DECLARE_METATYPE(StoreAccess)
 
@@ -23,12 +26,6 @@ const QString cannotDecrypt = u"保存データを復号できません。元の
 const QString saveFailedPrefix = u"保存に失敗しました。元のデータを保護するため保存を停止しました。\n"_s;
 const QString cannotLockPrefix = u"保存データをロックできないため保存を停止しました。\n"_s;
 const QString inUsePrefix = u"保存データは別のプログラム（"_s;
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void writeAll(const QString &path, const QByteArray &bytes)
 {
@@ -691,15 +688,12 @@ private slots:
 
     void defaultPlacesFollowTheUsersFolders()
     {
-        qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.path() + u"/data"_s));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.path() + u"/config"_s));
+        const zaz::TemporaryHome home;
         QCOMPARE(SecureStore::defaultFile().value_or(QString()),
-            m_dir.path() + u"/data/app.zaz.assistant/personal-data.bin"_s);
+            home.path() + u"/.local/share/app.zaz.assistant/personal-data.bin"_s);
         QCOMPARE(
-            SecureStore::defaultKeychainFolder().value_or(QString()), m_dir.path() + u"/config/app.zaz.assistant"_s);
+            SecureStore::defaultKeychainFolder().value_or(QString()), home.path() + u"/.config/app.zaz.assistant"_s);
         QCOMPARE(SecureStore::service(), u"app.zaz.assistant.storage"_s);
-        qunsetenv("XDG_DATA_HOME");
-        qunsetenv("XDG_CONFIG_HOME");
     }
 };
 

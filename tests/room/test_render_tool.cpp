@@ -1,9 +1,9 @@
 #include "room/iso_room.h"
+#include "tests/support/processes.h"
 
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -12,20 +12,9 @@
 
 namespace {
 
-struct Run {
-    int exitCode;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run runTool(const QStringList &args)
+zaz::ProcessRun runTool(const QStringList &args)
 {
-    QProcess process;
-    process.start(QStringLiteral(ZAZ_RENDER_TOOL), args);
-    if (!process.waitForFinished(60000))
-        return {-1, {}, "did not finish"};
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
-        process.readAllStandardError()};
+    return zaz::runProcess(QStringLiteral(ZAZ_RENDER_TOOL), args);
 }
 
 } // namespace
@@ -63,7 +52,7 @@ private slots:
         QFETCH(QStringList, args);
         const QString out = dir.filePath("refused.png");
         args.replaceInStrings(QRegularExpression("^OUT$"), out);
-        const Run run = runTool(args);
+        const zaz::ProcessRun run = runTool(args);
         QCOMPARE(run.exitCode, 2);
         QCOMPARE(run.err.count('\n'), 1);
         QVERIFY(run.err.startsWith("zaz-render: "));
@@ -89,7 +78,7 @@ private slots:
         QFETCH(int, density);
         QFETCH(int, scale);
         const QString out = dir.filePath("room.png");
-        const Run run = runTool(args << "--out" << out);
+        const zaz::ProcessRun run = runTool(args << "--out" << out);
         QCOMPARE(run.exitCode, 0);
         QVERIFY(run.err.isEmpty());
 
@@ -134,7 +123,7 @@ private slots:
         struct stat before { };
         QCOMPARE(::lstat(name.constData(), &before), 0);
 
-        const Run run = runTool({"--out", out});
+        const zaz::ProcessRun run = runTool({"--out", out});
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains("not a regular file"), run.err.constData());
         struct stat after { };
@@ -146,7 +135,7 @@ private slots:
     void reportsAnUnwritableOutput()
     {
         const QString out = dir.filePath("missing-folder/room.png");
-        const Run run = runTool({"--out", out});
+        const zaz::ProcessRun run = runTool({"--out", out});
         QVERIFY(run.exitCode != 0);
         QVERIFY(run.err.contains(out.toLocal8Bit()));
         QVERIFY(run.out.isEmpty());

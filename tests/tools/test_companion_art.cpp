@@ -1,3 +1,4 @@
+#include "tests/support/files.h"
 #include "tools/companion-art/companion_art_writer.h"
 
 #include <QDirIterator>
@@ -12,12 +13,6 @@
 namespace {
 
 const QDir resources(QStringLiteral(ZAZ_RESOURCES_DIR));
-
-QByteArray bytesOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Paths of the files under `root`, relative to it, sorted.
 QStringList filesUnder(const QString &root)
@@ -39,7 +34,7 @@ private slots:
     {
         QJsonParseError error;
         const QJsonDocument doc =
-            QJsonDocument::fromJson(bytesOf(resources.filePath("data/animations-v1.9.json")), &error);
+            QJsonDocument::fromJson(zaz::readAll(resources.filePath("data/animations-v1.9.json")), &error);
         QCOMPARE(error.error, QJsonParseError::NoError);
         QVERIFY(doc.isObject());
         const QJsonObject motions = doc.object();
@@ -89,7 +84,7 @@ private slots:
         const QStringList generated = filesUnder(out.path());
         QVERIFY(generated.contains("data/animations-v1.9.json"));
         for (const QString &file : generated)
-            QVERIFY2(bytesOf(out.filePath(file)) == bytesOf(resources.filePath(file)), qPrintable(file));
+            QVERIFY2(zaz::readAll(out.filePath(file)) == zaz::readAll(resources.filePath(file)), qPrintable(file));
         for (const QString &file : filesUnder(resources.filePath("frames")))
             QVERIFY2(generated.contains("frames/" + file), qPrintable("stale frames/" + file));
     }
