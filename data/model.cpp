@@ -16,10 +16,12 @@ void Model::setStored(StoredData value)
 {
     m_stored = std::move(value);
     m_store.save(m_stored);
+    emit changed();
 }
 
 void Model::update(const std::function<void(StoredData &)> &change)
 {
     change(m_stored);
     m_store.save(m_stored);
+    emit changed();
 }

@@ -2,13 +2,18 @@
 
 #include "stored_data.h"
 
+#include <QObject>
+
 #include <functional>
 
 class SecureStore;
 
 // The in-memory holder of the personal data. It loads the value once and writes the
 // whole value back through the store after every change: one change, one full save.
-class Model {
+// Whoever shows the data is handed the model and follows `changed`.
+class Model : public QObject {
+    Q_OBJECT
+
 public:
     explicit Model(SecureStore &store);
 
@@ -19,6 +24,10 @@ public:
     void setStored(StoredData value);
     // Applies `change` to the value in place, then saves it.
     void update(const std::function<void(StoredData &)> &change);
+
+signals:
+    // The value changed and its save was attempted (a failed save is reported by the store).
+    void changed();
 
 private:
     SecureStore &m_store;
