@@ -2,62 +2,27 @@
 
 #include "app/main_menu.h"
 #include "app/status_face.h"
-#include "app/user_defaults.h"
 #include "base/app_identity.h"
-#include "companion/companion_clock.h"
+#include "companion/character_size.h"
 #include "platform/status_item_factory.h"
 
 #include <QCoreApplication>
 #include <QMenuBar>
-#include <QSettings>
-
-using namespace std::chrono_literals;
 
 namespace {
 
 const QString pinnedKey = QStringLiteral("companionPinned");
 const QString characterSizeKey = QStringLiteral("characterSize");
-const QString lastGreetingDayKey = QStringLiteral("companionLastGreetingDay");
 
 } // namespace
 
-AppDelegate::AppDelegate() : AppDelegate(Environment{})
+AppDelegate::AppDelegate(zaz::TimeSource &time, zaz::SettingsStore &settings)
+    : m_time(time), m_settings(settings), m_greeting(settings, time)
 {
-}
-
-AppDelegate::AppDelegate(Environment environment)
-    : m_environment(std::move(environment)), m_greetingTimer(m_environment.makeTimer())
-{
+    m_greeting.onGreet = [this] { m_companion->show(CompanionEvent::greeting()); };
 }
 
 AppDelegate::~AppDelegate() = default;
-
-QSize AppDelegate::pointSize(CharacterSize size)
-{
-    switch (size) {
-    case CharacterSize::standard:
-        return {140, 201};
-    case CharacterSize::large:
-        return {168, 241};
-    case CharacterSize::small:
-        break;
-    }
-    return {112, 161};
-}
-
-AppDelegate::CharacterSize AppDelegate::characterSizeNamed(const QString &name)
-{
-    if (name == u"standard")
-        return CharacterSize::standard;
-    if (name == u"large")
-        return CharacterSize::large;
-    return CharacterSize::small;
-}
-
-AppDelegate::CharacterSize AppDelegate::savedCharacterSize() const
-{
-    return characterSizeNamed(UserDefaults::readString(QSettings(), characterSizeKey));
-}
 
 void AppDelegate::applicationDidFinishLaunching()
 {
@@ -68,16 +33,16 @@ void AppDelegate::applicationDidFinishLaunching()
     m_mainMenu.reset(buildMainMenu(nullptr));
 #endif
     makeCompanion();
-    if (UserDefaults::readBool(QSettings(), pinnedKey, false))
+    if (m_settings.readBool(pinnedKey, false))
         m_companion->setPinned(true);
     makeStatusItem();
-    greetIfFirstToday();
+    m_greeting.greetIfFirstToday();
 }
 
 void AppDelegate::makeCompanion()
 {
-    m_companion = std::make_unique<CompanionPresenter>(
-        pointSize(savedCharacterSize()), PresenterModel::Environment{m_environment.makeTimer, m_environment.now, {}});
+    const QSize size = zaz::pointSize(zaz::characterSizeNamed(m_settings.readString(characterSizeKey)));
+    m_companion = std::make_unique<CompanionPresenter>(size, PresenterModel::Environment{m_time, {}});
 }
 
 void AppDelegate::makeStatusItem()
@@ -91,16 +56,4 @@ void AppDelegate::makeStatusItem()
     m_statusMenu = std::make_unique<zaz::StatusMenu>(std::move(actions), *m_companion, m_settings);
     if (m_status)
         m_status->setMenu(m_statusMenu->menu());
-}
-
-void AppDelegate::greetIfFirstToday()
-{
-    const QString today = CompanionClock::dayKey(m_environment.now());
-    QSettings settings;
-    if (UserDefaults::readString(settings, lastGreetingDayKey) == today)
-        return;
-    // Stored before the greeting, so a second launch within the delay does not greet too.
-    settings.setValue(lastGreetingDayKey, today);
-    settings.sync();
-    m_greetingTimer->start(600ms, [this] { m_companion->show(CompanionEvent::greeting()); });
 }

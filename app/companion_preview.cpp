@@ -2,9 +2,11 @@
 // screenshots: zaz-companion-preview [--size small|standard|large] [--pinned]
 //                                    [--event greeting|summoned|focusStarted|finished]
 //                                    [--reminder TITLE]
-#include "app/app_delegate.h"
 #include "app/display_platform.h"
 #include "app/quit_on_signal.h"
+#include "base/system_time_source.h"
+#include "companion/character_size.h"
+#include "companion/companion_presenter.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -45,7 +47,7 @@ int main(int argc, char *argv[])
     parser.addOption({"pinned", "keep the companion on screen"});
     parser.process(app);
 
-    const AppDelegate::CharacterSize characterSize = AppDelegate::characterSizeNamed(parser.value("size"));
+    const zaz::CharacterSize characterSize = zaz::characterSizeNamed(parser.value("size"));
     std::optional<CompanionEvent> event = parser.isSet("reminder")
         ? CompanionEvent::reminderDue(parser.value("reminder"))
         : eventNamed(parser.value("event"));
@@ -54,7 +56,8 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    CompanionPresenter presenter(AppDelegate::pointSize(characterSize));
+    zaz::SystemTimeSource time;
+    CompanionPresenter presenter(zaz::pointSize(characterSize), {time, {}});
     presenter.onTap = [] { QApplication::quit(); };
     QTimer::singleShot(0, &presenter, [&] {
         if (parser.isSet("pinned"))

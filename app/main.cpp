@@ -3,6 +3,8 @@
 #include "app/display_platform.h"
 #include "app/quit_on_signal.h"
 #include "base/app_identity.h"
+#include "base/system_time_source.h"
+#include "platform/settings/qsettings/system_settings_store.h"
 #include "platform/single_instance.h"
 #include "platform/user_folders.h"
 
@@ -40,7 +42,11 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     quitOnTerminationSignals();
 
-    AppDelegate delegate;
+    // One clock and one settings store for the whole program, made once the application
+    // names that locate the settings are set.
+    zaz::SystemTimeSource time;
+    zaz::SystemSettingsStore settings;
+    AppDelegate delegate(time, settings);
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
     instance->serve([&delegate] {
         if (CompanionPresenter *companion = delegate.companion())

@@ -1,12 +1,10 @@
 #include "app/status_menu.h"
 
-#include "app/app_delegate.h"
-#include "app/user_defaults.h"
+#include "companion/character_size.h"
 #include "companion/companion_presenter.h"
 
 #include <QAction>
 #include <QKeySequence>
-#include <QSettings>
 
 #include <algorithm>
 
@@ -42,7 +40,7 @@ QAction *addEntry(QMenu &menu, const char *title, const std::function<void()> &a
 
 } // namespace
 
-StatusMenu::StatusMenu(Actions actions, CompanionPresenter &companion, QSettings &settings)
+StatusMenu::StatusMenu(Actions actions, CompanionPresenter &companion, SettingsStore &settings)
     : m_companion(companion), m_settings(settings)
 {
     addEntry(m_menu, "zazを開く", actions.openDashboard);
@@ -56,15 +54,15 @@ StatusMenu::StatusMenu(Actions actions, CompanionPresenter &companion, QSettings
     addEntry(m_menu, "zazを呼ぶ", actions.summon);
     m_pinnedItem = addEntry(m_menu, "zazをずっと表示", [this] { togglePinned(); });
     m_pinnedItem->setCheckable(true);
-    m_pinnedItem->setChecked(UserDefaults::readBool(m_settings, pinnedKey, false));
+    m_pinnedItem->setChecked(m_settings.readBool(pinnedKey, false));
 
     QMenu *sizes = m_menu.addMenu(QStringLiteral("zazの大きさ"));
-    const auto saved = AppDelegate::characterSizeNamed(UserDefaults::readString(m_settings, characterSizeKey));
+    const auto saved = characterSizeNamed(m_settings.readString(characterSizeKey));
     for (const auto &[title, name] : sizeEntries) {
         QAction *entry = sizes->addAction(QString::fromUtf8(title));
         entry->setData(QString::fromLatin1(name));
         entry->setCheckable(true);
-        entry->setChecked(AppDelegate::characterSizeNamed(QString::fromLatin1(name)) == saved);
+        entry->setChecked(characterSizeNamed(QString::fromLatin1(name)) == saved);
         QObject::connect(entry, &QAction::triggered, sizes, [this, entry] { changeCharacterSize(entry); });
     }
     m_menu.addSeparator();
@@ -76,7 +74,6 @@ void StatusMenu::togglePinned()
     const bool pinned = !m_companion.pinned();
     m_companion.setPinned(pinned);
     m_settings.setValue(pinnedKey, pinned);
-    m_settings.sync();
     m_pinnedItem->setChecked(pinned);
 }
 
@@ -87,8 +84,7 @@ void StatusMenu::changeCharacterSize(const QAction *sender)
     if (!isSizeName(name))
         return;
     m_settings.setValue(characterSizeKey, name);
-    m_settings.sync();
-    m_companion.resize(AppDelegate::pointSize(AppDelegate::characterSizeNamed(name)));
+    m_companion.resize(pointSize(characterSizeNamed(name)));
     for (QObject *container : sender->associatedObjects())
         if (auto *menu = qobject_cast<QMenu *>(container))
             for (QAction *entry : menu->actions()) {

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "platform/settings_store.h"
+
 #include <QMenu>
 
 #include <functional>
 
 class CompanionPresenter;
-class QSettings;
 
 namespace zaz {
 
@@ -26,7 +27,7 @@ public:
     };
 
     // Check marks from the settings "companionPinned" and "characterSize".
-    StatusMenu(Actions actions, CompanionPresenter &companion, QSettings &settings);
+    StatusMenu(Actions actions, CompanionPresenter &companion, SettingsStore &settings);
 
     QMenu *menu() { return &m_menu; }
     // The "zazをずっと表示" entry, whose check mark follows pinning.
@@ -43,7 +44,7 @@ private:
     QMenu m_menu;
     QAction *m_pinnedItem = nullptr;
     CompanionPresenter &m_companion;
-    QSettings &m_settings;
+    SettingsStore &m_settings;
 };
 
 } // namespace zaz

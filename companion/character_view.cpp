@@ -6,8 +6,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-CharacterView::CharacterView(QWidget *parent)
-    : CharacterView(std::make_unique<FlipBook>(bundledAnimations(), resource, makeQtOneShotTimer()), parent)
+CharacterView::CharacterView(zaz::TimeSource &time, QWidget *parent)
+    : CharacterView(std::make_unique<FlipBook>(bundledAnimations(), resource, time.oneShotTimer()), parent)
 {
 }
 

@@ -14,8 +14,8 @@
 class CharacterView : public QWidget {
     Q_OBJECT
 public:
-    // Plays the program's own animation file with a real timer.
-    explicit CharacterView(QWidget *parent = nullptr);
+    // Plays the program's own animation file on the given clock and timers.
+    explicit CharacterView(zaz::TimeSource &time, QWidget *parent = nullptr);
     // Plays from the given flip-book (tests give one with fixtures and a fake timer).
     explicit CharacterView(std::unique_ptr<FlipBook> flipBook, QWidget *parent = nullptr);
 

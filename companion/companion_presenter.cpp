@@ -14,6 +14,8 @@
 #include <QTransform>
 #include <QWidget>
 
+using namespace std::chrono_literals;
+
 namespace {
 
 // The platform's standard ease-out and ease-in curves (cubic Béziers).
@@ -48,8 +50,8 @@ CompanionPresenter::CompanionPresenter(QSize characterSize, PresenterModel::Envi
           Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
               Qt::NoDropShadowWindowHint)),
       m_bubble(new SpeechBubble(m_window.get())),
-      m_character(new CharacterView(m_window.get())),
-      m_slide(m_window.get(), "pos"),
+      m_character(new CharacterView(environment.time, m_window.get())),
+      m_slide(*m_window, environment.time),
       m_model(*this, characterSize, withScreenFrame(std::move(environment)))
 {
     m_window->setAttribute(Qt::WA_TranslucentBackground);
@@ -64,10 +66,10 @@ CompanionPresenter::CompanionPresenter(QSize characterSize, PresenterModel::Envi
     connect(m_bubble, &SpeechBubble::tapped, this, &CompanionPresenter::tap);
     m_bubble->hide();
 
-    connect(&m_slide, &QPropertyAnimation::finished, this, [this] {
+    m_slide.onFinished = [this] {
         if (m_slideKind == Slide::out)
             m_model.slideOutFinished();
-    });
+    };
     resizeContent(characterSize);
     watchScreens();
 }
@@ -150,14 +152,9 @@ void CompanionPresenter::placeAt(QPoint origin)
 
 void CompanionPresenter::slideTo(QPoint origin, Slide slide)
 {
-    m_slide.stop();
     m_slideKind = slide;
     const bool in = slide == Slide::in;
-    m_slide.setDuration(in ? 350 : 300);
-    m_slide.setEasingCurve(in ? bezier({0, 0}, {0.58, 1}) : bezier({0.42, 0}, {1, 1}));
-    m_slide.setStartValue(m_window->pos());
-    m_slide.setEndValue(origin);
-    m_slide.start();
+    m_slide.start(origin, in ? 350ms : 300ms, in ? bezier({0, 0}, {0.58, 1}) : bezier({0.42, 0}, {1, 1}));
 }
 
 void CompanionPresenter::orderFront()

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "companion/presenter_model.h"
+#include "companion/window_slide.h"
 
 #include <QHash>
 #include <QObject>
-#include <QPropertyAnimation>
 #include <QRegion>
 
 #include <functional>
@@ -21,7 +21,7 @@ class QWidget;
 class CompanionPresenter : public QObject, private PresenterView {
     Q_OBJECT
 public:
-    explicit CompanionPresenter(QSize characterSize, PresenterModel::Environment environment = {});
+    CompanionPresenter(QSize characterSize, PresenterModel::Environment environment);
     ~CompanionPresenter() override;
 
     void show(const CompanionEvent &event) { m_model.show(event); }
@@ -63,7 +63,7 @@ private:
     std::unique_ptr<QWidget> m_window;
     SpeechBubble *m_bubble;
     CharacterView *m_character;
-    QPropertyAnimation m_slide;
+    zaz::WindowSlide m_slide;
     Slide m_slideKind = Slide::in;
     // Without a compositing manager the window is cut to its painted pixels instead of
     // being translucent; the character's outline is kept per frame image.

@@ -24,7 +24,7 @@ std::chrono::milliseconds displayTimeOf(double durationMs)
 
 } // namespace
 
-FlipBook::FlipBook(AnimationTable motions, ResourceLocator locate, std::unique_ptr<OneShotTimer> timer)
+FlipBook::FlipBook(AnimationTable motions, ResourceLocator locate, std::unique_ptr<zaz::Timer> timer)
     : m_motions(std::move(motions)), m_locate(std::move(locate)), m_timer(std::move(timer))
 {
 }

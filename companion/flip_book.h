@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/time_source.h"
 #include "companion/animation_file.h"
-#include "companion/one_shot_timer.h"
 
 #include <QImage>
 #include <QList>
@@ -30,7 +30,7 @@ public:
     static constexpr auto fallbackMotion = "default";
     static constexpr auto stillImagePath = "assets/ruvove-mascot.png";
 
-    FlipBook(AnimationTable motions, ResourceLocator locate, std::unique_ptr<OneShotTimer> timer);
+    FlipBook(AnimationTable motions, ResourceLocator locate, std::unique_ptr<zaz::Timer> timer);
 
     // Starts the named motion at its first frame; an unknown name plays "default". A
     // motion without loadable frames shows the still mascot image and runs no timer.
@@ -58,7 +58,7 @@ private:
 
     AnimationTable m_motions;
     ResourceLocator m_locate;
-    std::unique_ptr<OneShotTimer> m_timer;
+    std::unique_ptr<zaz::Timer> m_timer;
     QList<Frame> m_frames;
     int m_index = 0;
     QString m_currentMotion = QString::fromLatin1(fallbackMotion);

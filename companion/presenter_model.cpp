@@ -6,8 +6,8 @@
 PresenterModel::PresenterModel(PresenterView &view, QSize characterSize, Environment environment)
     : m_view(view),
       m_environment(std::move(environment)),
-      m_hideTimer(m_environment.makeTimer()),
-      m_bubbleTimer(m_environment.makeTimer()),
+      m_hideTimer(m_environment.time.oneShotTimer()),
+      m_bubbleTimer(m_environment.time.oneShotTimer()),
       m_characterSize(characterSize)
 {
 }
@@ -48,7 +48,7 @@ void PresenterModel::show(const CompanionEvent &event)
         return;
     }
     // Greeting and summoned read the clock: read it once so text and motion agree.
-    const QDateTime now = m_environment.now();
+    const QDateTime now = m_environment.time.now();
     const QString message = event.message(now);
     const QString motion = event.motion(now);
     m_view.setBubbleText(message);
@@ -103,7 +103,7 @@ void PresenterModel::setPinned(bool pinned)
     m_pinned = true;
     m_hideTimer->cancel();
     m_view.setBubbleVisible(false);
-    m_view.playMotion(CompanionClock::motion(m_environment.now()));
+    m_view.playMotion(CompanionClock::motion(m_environment.time.now()));
     if (!m_visible) {
         m_view.placeAt(restingOrigin());
         m_view.orderFront();

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/time_source.h"
 #include "companion/companion_event.h"
-#include "companion/one_shot_timer.h"
 
 #include <QDateTime>
 #include <QPoint>
@@ -45,8 +45,7 @@ public:
     enum class State { hidden, shown, pinned };
 
     struct Environment {
-        OneShotTimerFactory makeTimer = makeQtOneShotTimer;
-        std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+        zaz::TimeSource &time;
         // The usable area of the screen the companion lives on.
         std::function<QRect()> screenFrame;
     };
@@ -83,8 +82,8 @@ private:
 
     PresenterView &m_view;
     Environment m_environment;
-    std::unique_ptr<OneShotTimer> m_hideTimer;
-    std::unique_ptr<OneShotTimer> m_bubbleTimer;
+    std::unique_ptr<zaz::Timer> m_hideTimer;
+    std::unique_ptr<zaz::Timer> m_bubbleTimer;
     bool m_visible = false;
     bool m_pinned = false;
     QSize m_characterSize;

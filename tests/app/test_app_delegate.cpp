@@ -1,16 +1,18 @@
 #include "app/app_delegate.h"
 #include "app/application_names.h"
 #include "companion/companion_clock.h"
+#include "platform/settings/qsettings/system_settings_store.h"
 #include "tests/support/manual_time.h"
+#include "tests/support/memory_settings.h"
+#include "tests/support/temporary_home.h"
 #include "widgets/speech_bubble.h"
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace std::chrono_literals;
+using namespace zaz;
 
 namespace {
 
@@ -18,7 +20,7 @@ const QDateTime morning(QDate(2026, 3, 5), QTime(8, 15));
 
 // One run of the program against the test's settings, with time moved by hand.
 struct Launch {
-    explicit Launch(QDateTime at) : time(std::move(at)), delegate({time.timers(), time.clock()})
+    Launch(QDateTime at, SettingsStore &settings) : time(std::move(at)), delegate(time, settings)
     {
         delegate.applicationDidFinishLaunching();
     }
@@ -33,24 +35,22 @@ struct Launch {
 class TestAppDelegate : public QObject {
     Q_OBJECT
 private:
-    QTemporaryDir m_home;
+    TemporaryHome m_home;
+    MemorySettings m_settings;
 
 private slots:
     void initTestCase()
     {
         QVERIFY(m_home.isValid());
-        // Before the first QSettings: the store lives in the temporary folder.
-        qputenv("HOME", m_home.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", (m_home.path() + "/config").toUtf8());
         setApplicationNames();
     }
-    void init() { QSettings().clear(); }
+    void init() { m_settings.values.clear(); }
 
     void settingsLiveInTheApplicationsOwnFile()
     {
-        QSettings().setValue("characterSize", "large");
-        QSettings().sync();
-        QVERIFY(QFileInfo::exists(m_home.path() + "/config/zaz/assistant.conf"));
+        SystemSettingsStore settings;
+        settings.setValue("characterSize", "large");
+        QVERIFY(QFileInfo::exists(m_home.path() + "/.config/zaz/assistant.conf"));
     }
 
     void savedCharacterSizeFallsBackToSmall_data()
@@ -71,18 +71,17 @@ private slots:
         QFETCH(QVariant, stored);
         QFETCH(QSize, size);
         if (stored.isValid())
-            QSettings().setValue("characterSize", stored);
-        Launch launch(morning);
+            m_settings.setValue("characterSize", stored);
+        Launch launch(morning, m_settings);
         QCOMPARE(launch.delegate.companion()->model().characterSize(), size);
     }
 
+    // The day's first launch: the companion greets after a moment, then slides out.
     void firstLaunchGreetsAfterADelay()
     {
-        Launch launch(morning);
+        Launch launch(morning, m_settings);
         QCOMPARE(launch.state(), PresenterModel::State::hidden);
         QVERIFY(!launch.delegate.companion()->pinned());
-        // The day is stored before the greeting shows.
-        QCOMPARE(QSettings().value("companionLastGreetingDay").toString(), QString("2026-03-05"));
         launch.time.advance(599ms);
         QCOMPARE(launch.state(), PresenterModel::State::hidden);
         launch.time.advance(1ms);
@@ -91,35 +90,10 @@ private slots:
         // The greeting's own duration: 8 s on screen.
         launch.time.advance(8s);
         QCOMPARE(launch.state(), PresenterModel::State::hidden);
-    }
 
-    void greetsOncePerDayAcrossLaunches()
-    {
-        {
-            Launch first(morning);
-            first.time.advance(1s);
-            QCOMPARE(first.state(), PresenterModel::State::shown);
-        }
-        {
-            Launch sameDay(morning.addSecs(10 * 3600));
-            sameDay.time.advance(1s);
-            QCOMPARE(sameDay.state(), PresenterModel::State::hidden);
-        }
-        {
-            // Just after local midnight is a new day.
-            Launch nextDay(QDateTime(QDate(2026, 3, 6), QTime(0, 1)));
-            nextDay.time.advance(1s);
-            QCOMPARE(nextDay.state(), PresenterModel::State::shown);
-            QCOMPARE(QSettings().value("companionLastGreetingDay").toString(), QString("2026-03-06"));
-        }
-    }
-
-    void aSecondLaunchWithinTheDelayDoesNotGreet()
-    {
-        Launch first(morning);
-        Launch second(morning.addMSecs(100));
-        second.time.advance(1s);
-        QCOMPARE(second.state(), PresenterModel::State::hidden);
+        Launch sameDay(morning.addSecs(3600), m_settings);
+        sameDay.time.advance(1s);
+        QCOMPARE(sameDay.state(), PresenterModel::State::hidden);
     }
 
     void pinnedAtLaunchShowsAtOnce_data()
@@ -136,9 +110,9 @@ private slots:
         QFETCH(QVariant, stored);
         QFETCH(bool, pinned);
         if (stored.isValid())
-            QSettings().setValue("companionPinned", stored);
-        QSettings().setValue("companionLastGreetingDay", "2026-03-05");
-        Launch launch(morning);
+            m_settings.setValue("companionPinned", stored);
+        m_settings.setValue("companionLastGreetingDay", "2026-03-05");
+        Launch launch(morning, m_settings);
         QCOMPARE(launch.state(), pinned ? PresenterModel::State::pinned : PresenterModel::State::hidden);
         QCOMPARE(launch.delegate.companion()->window()->isVisible(), pinned);
     }

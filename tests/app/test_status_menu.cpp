@@ -2,6 +2,7 @@
 #include "app/status_menu.h"
 #include "base/accent.h"
 #include "companion/companion_presenter.h"
+#include "platform/settings/qsettings/system_settings_store.h"
 #include "tests/support/fake_status_item.h"
 #include "tests/support/manual_time.h"
 
@@ -59,9 +60,8 @@ class TestStatusMenu : public QObject {
 private:
     // A companion with its clock in the test's hand, and the menu over it.
     struct Fixture {
-        explicit Fixture(QSettings &settings, StatusMenu::Actions actions = {})
-            : companion(QSize(112, 161), {time.timers(), time.clock(), {}}),
-              menu(std::move(actions), companion, settings)
+        explicit Fixture(SettingsStore &settings, StatusMenu::Actions actions = {})
+            : companion(QSize(112, 161), {time, {}}), menu(std::move(actions), companion, settings)
         {
         }
         ManualTime time{QDateTime(QDate(2026, 3, 5), QTime(10, 0))};
@@ -70,13 +70,16 @@ private:
     };
 
     QTemporaryDir m_dir;
-    std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<SystemSettingsStore> m_settings;
+
+    QString settingsFile() const { return m_dir.filePath("settings.conf"); }
 
 private slots:
     void init()
     {
-        QFile::remove(m_dir.filePath("settings.conf"));
-        m_settings = std::make_unique<QSettings>(m_dir.filePath("settings.conf"), QSettings::IniFormat);
+        QFile::remove(settingsFile());
+        m_settings =
+            std::make_unique<SystemSettingsStore>(std::make_unique<QSettings>(settingsFile(), QSettings::IniFormat));
     }
 
     void entriesInOrderWithTheSavedCheckMarks_data()
@@ -139,13 +142,13 @@ private slots:
         QCOMPARE(fixture.companion.model().state(), PresenterModel::State::pinned);
         QVERIFY(fixture.companion.window()->isVisible());
         QVERIFY(pinned->isChecked());
-        QCOMPARE(QSettings(m_settings->fileName(), QSettings::IniFormat).value("companionPinned").toBool(), true);
+        QCOMPARE(QSettings(settingsFile(), QSettings::IniFormat).value("companionPinned").toBool(), true);
 
         fixture.menu.togglePinned();
         fixture.time.advance(1s);
         QCOMPARE(fixture.companion.model().state(), PresenterModel::State::hidden);
         QVERIFY(!pinned->isChecked());
-        QCOMPARE(QSettings(m_settings->fileName(), QSettings::IniFormat).value("companionPinned").toBool(), false);
+        QCOMPARE(QSettings(settingsFile(), QSettings::IniFormat).value("companionPinned").toBool(), false);
     }
 
     void choosingASizeStoresItAndChecksOnlyIt_data()
@@ -173,7 +176,7 @@ private slots:
 
         entry(sizes, title)->trigger();
         QCOMPARE(outline(sizes), sizeLines);
-        QCOMPARE(QSettings(m_settings->fileName(), QSettings::IniFormat).value("characterSize").toString(), stored);
+        QCOMPARE(QSettings(settingsFile(), QSettings::IniFormat).value("characterSize").toString(), stored);
         QCOMPARE(fixture.companion.model().characterSize(), characterSize);
     }
 
@@ -195,7 +198,7 @@ private slots:
 
         fixture.menu.changeCharacterSize(stranger);
         QCOMPARE(outline(sizes), (QStringList{"小*", "標準", "大", "特大"}));
-        QVERIFY(!m_settings->contains("characterSize"));
+        QVERIFY(!m_settings->value("characterSize").isValid());
         QCOMPARE(fixture.companion.model().characterSize(), QSize(112, 161));
     }
 

@@ -3,6 +3,7 @@
 // resident memory. Run by hand under a real display (e.g. xvfb-run):
 //   character_idle_probe [seconds] [motion] [resource folder]
 #include "base/resource_path.h"
+#include "base/system_time_source.h"
 #include "companion/character_view.h"
 
 #include <QApplication>
@@ -56,7 +57,8 @@ int main(int argc, char **argv)
     QWidget window(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     window.setAttribute(Qt::WA_TranslucentBackground);
     window.resize(112, 161);
-    CharacterView view(std::make_unique<FlipBook>(motions, locate, makeQtOneShotTimer()), &window);
+    zaz::SystemTimeSource time;
+    CharacterView view(std::make_unique<FlipBook>(motions, locate, time.oneShotTimer()), &window);
     view.resize(window.size());
     view.play(motion);
     PaintCounter counter;

@@ -49,9 +49,9 @@ public:
     }
 
     // A flip-book over `motions` whose timer runs on `time`.
-    std::unique_ptr<FlipBook> flipBook(const AnimationTable &motions, ManualTime &time) const
+    std::unique_ptr<FlipBook> flipBook(const AnimationTable &motions, zaz::ManualTime &time) const
     {
-        return std::make_unique<FlipBook>(motions, locator(), time.timers()());
+        return std::make_unique<FlipBook>(motions, locator(), time.oneShotTimer());
     }
 
 private:

@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+using zaz::ManualTime;
+
 namespace {
 
 // A 28 × 40 checkerboard: every art pixel differs from its four neighbours, so a blurred

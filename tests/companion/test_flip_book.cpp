@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+using zaz::ManualTime;
+
 using std::chrono::milliseconds;
 
 namespace {
@@ -99,7 +101,7 @@ private slots:
     {
         ManualTime time{QDateTime()};
         FlipBook book(
-            fixtureMotions(), [](const QString &) { return std::optional<QString>(); }, time.timers()());
+            fixtureMotions(), [](const QString &) { return std::optional<QString>(); }, time.oneShotTimer());
         book.play("wave");
         QVERIFY(book.currentImage().isNull());
         QVERIFY(!book.isRunning());

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+using zaz::ManualTime;
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -63,10 +65,7 @@ const QRect screen(0, 0, 1280, 800);
 const QDateTime afternoon(QDate(2026, 3, 5), QTime(15, 30));
 
 struct Fixture {
-    explicit Fixture(QSize character = {112, 161})
-        : model(view, character, {time.timers(), time.clock(), [this] { return frame; }})
-    {
-    }
+    explicit Fixture(QSize character = {112, 161}) : model(view, character, {time, [this] { return frame; }}) { }
     // Shows the event and lets the slide-in end.
     void showAndSettle(const CompanionEvent &event)
     {

@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using zaz::ManualTime;
+
 using namespace std::chrono_literals;
 
 // The real window on the offscreen platform: one 800 × 800 screen, or with
@@ -18,10 +20,7 @@ class TestPresenterWindow : public QObject {
 private:
     ManualTime m_time{QDateTime(QDate(2026, 3, 5), QTime(10, 0))};
 
-    CompanionPresenter *make(QSize character)
-    {
-        return new CompanionPresenter(character, {m_time.timers(), m_time.clock(), {}});
-    }
+    CompanionPresenter *make(QSize character) { return new CompanionPresenter(character, {m_time, {}}); }
 
 private slots:
     void restsInTheBottomRightCornerOfThePrimaryScreen_data()
@@ -46,16 +45,31 @@ private slots:
         QWidget *window = presenter->window();
         presenter->show(CompanionEvent::summoned());
         QVERIFY(window->isVisible());
-        // It starts beyond the right edge and slides in.
+        // It starts beyond the right edge and slides in over 0.35 s, ahead of an even pace.
+        const int hiddenX = resting.x() + 240 + 16 + 8;
+        QCOMPARE(window->pos(), QPoint(hiddenX, resting.y()));
+        m_time.advance(176ms);
+        QVERIFY(window->x() < (hiddenX + resting.x()) / 2);
         QVERIFY(window->x() > resting.x());
-        QTRY_COMPARE(window->pos(), resting);
+        m_time.advance(174ms);
+        QCOMPARE(window->pos(), resting);
         QCOMPARE(window->size(), QSize(240, character.height() + 60));
         QCOMPARE(presenter->character()->geometry(),
             QRect(240 - character.width(), 60, character.width(), character.height()));
 
-        m_time.advance(10s);
-        QTRY_VERIFY(!window->isVisible());
-        QCOMPARE(window->x(), resting.x() + 240 + 16 + 8);
+        // Summoned stays 10 s, then slides out over 0.3 s, slow at first, and hides.
+        m_time.advance(10s - 350ms);
+        QCOMPARE(window->pos(), resting);
+        m_time.advance(144ms);
+        QVERIFY(window->isVisible());
+        QVERIFY(window->x() < (hiddenX + resting.x()) / 2);
+        m_time.advance(155ms);
+        QVERIFY(window->isVisible());
+        m_time.advance(1ms);
+        QVERIFY(!window->isVisible());
+        QCOMPARE(window->x(), hiddenX);
+        // Hidden, the companion runs no timer at all: no slide frames, no animation.
+        QCOMPARE(m_time.activeTimers(), 0);
     }
 
     void resizeKeepsTheCorner()
@@ -126,8 +140,8 @@ private slots:
         const QRect bubble = presenter->bubble()->geometry();
         QVERIFY(bubble.width() < 240);
         QCOMPARE(presenter->window()->mask(), QRegion(figure) + bubble);
-        m_time.advance(7s);
-        QTRY_VERIFY(!presenter->bubble()->isVisible());
+        m_time.advance(6s);
+        QVERIFY(!presenter->bubble()->isVisible());
         QCOMPARE(presenter->window()->mask(), QRegion(figure));
     }
 

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/settings_store.h"
+
+#include <QHash>
+
+namespace zaz {
+
+// Settings kept in memory, as the values were stored.
+class MemorySettings final : public SettingsStore {
+public:
+    QVariant value(const QString &key) const override { return values.value(key); }
+    void setValue(const QString &key, const QVariant &value) override { values.insert(key, value); }
+
+    QHash<QString, QVariant> values;
+};
+
+} // namespace zaz
