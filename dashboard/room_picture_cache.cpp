@@ -44,8 +44,11 @@ const QImage &RoomPictureCache::picture(const RoomPictureKey &key)
 QImage RoomPictureCache::renderRoom(const RoomPictureKey &key)
 {
     IsoRoom room(key.density, paletteNamed(key.paletteName), key.pose, key.blink);
-    // Every pixel is either unpainted or opaque, so premultiplying changes no colour.
-    return room.render().image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage image = room.render().image();
+    // Every pixel is either unpainted or opaque, so premultiplying changes no colour; the
+    // conversion is done in place.
+    image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    return image;
 }
 
 } // namespace zaz
