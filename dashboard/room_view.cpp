@@ -1,8 +1,8 @@
 #include "dashboard/room_view.h"
 
-#include "companion/speech_bubble.h"
 #include "dashboard/room_bubble_layout.h"
 #include "dashboard/room_picture_fit.h"
+#include "widgets/speech_bubble.h"
 
 #include <QMouseEvent>
 #include <QPainter>

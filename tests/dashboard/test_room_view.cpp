@@ -1,7 +1,7 @@
-#include "../companion/test_presenter_manual_time.h"
-#include "companion/speech_bubble.h"
 #include "dashboard/room_view.h"
 #include "room/iso_room.h"
+#include "tests/support/manual_time.h"
+#include "widgets/speech_bubble.h"
 
 #include <QApplication>
 #include <QScreen>

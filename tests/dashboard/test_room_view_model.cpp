@@ -1,5 +1,5 @@
-#include "../companion/test_presenter_manual_time.h"
 #include "dashboard/room_view_model.h"
+#include "tests/support/manual_time.h"
 
 #include <QTest>
 
