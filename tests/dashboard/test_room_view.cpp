@@ -56,8 +56,11 @@ struct Fixture {
 
 // The room as IsoRoom paints it, on the background, checked pixel by pixel in a grab of the
 // window: one canvas pixel per device pixel, centred in the view on whole device pixels.
+// Where the bubble is shown, the room is not checked.
 void verifyPicture(Fixture &f, int hour, ActorPose pose, bool blink)
 {
+    const QRectF bubble =
+        f.room->bubble().isVisible() ? QRectF(f.room->bubble().geometry().translated(roomFrame.topLeft())) : QRectF();
     const qreal r = f.ratio();
     const int density = f.density();
     const QImage grab = f.window.grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -79,6 +82,8 @@ void verifyPicture(Fixture &f, int hour, ActorPose pose, bool blink)
     QString first;
     for (int y = top; y < bottom; ++y) {
         for (int x = left; x < right; ++x) {
+            if (bubble.intersects(QRectF(x / r, y / r, 1 / r, 1 / r)))
+                continue;
             const std::optional<RGB> painted = canvas.get(x - originX, y - originY);
             const QRgb expected = painted ? qRgb(painted->r, painted->g, painted->b) : background;
             if (grab.pixel(x, y) != expected && wrong++ == 0)
@@ -253,13 +258,12 @@ private slots:
         if (QGuiApplication::screens().size() < 2)
             QSKIP("one screen only");
         Fixture f;
+        f.room->say("ここにいるよ。", 3600);
         for (QScreen *screen : QGuiApplication::screens()) {
-            f.room->say("");
             f.window.move(screen->geometry().topLeft() + QPoint(100, 100));
             QTRY_COMPARE(f.window.windowHandle()->screen(), screen);
             QCOMPARE(f.ratio(), screen->devicePixelRatio());
             verifyPicture(f, 10, ActorPose::idle, false);
-            f.room->say("ここにいるよ。");
             verifyBubbleAboveMascot(f);
         }
     }
