@@ -258,12 +258,15 @@ private slots:
         if (QGuiApplication::screens().size() < 2)
             QSKIP("one screen only");
         Fixture f;
+        // In bed the mascot lies far from the picture's centre, so a bubble left where it
+        // was for another ratio would be off.
+        f.room->moveTo("bed");
         f.room->say("ここにいるよ。", 3600);
         for (QScreen *screen : QGuiApplication::screens()) {
             f.window.move(screen->geometry().topLeft() + QPoint(100, 100));
             QTRY_COMPARE(f.window.windowHandle()->screen(), screen);
             QCOMPARE(f.ratio(), screen->devicePixelRatio());
-            verifyPicture(f, 10, ActorPose::idle, false);
+            verifyPicture(f, 10, ActorPose::bed, false);
             verifyBubbleAboveMascot(f);
         }
     }
