@@ -2,7 +2,9 @@
 
 #include "room/iso_room.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace zaz {
 
@@ -78,8 +80,10 @@ void RoomViewModel::setBlink(bool blink)
 
 void RoomViewModel::say(const QString &text, double seconds)
 {
-    // Negative, not-a-number and absurdly long times are cut to what a timer can take.
-    const double milliseconds = std::isfinite(seconds) ? std::clamp(seconds * 1000.0, 0.0, 24.0 * 3600 * 1000) : 0.0;
+    // Negative and not-a-number times hide the bubble at the next turn of the event loop;
+    // times beyond what a timer can count (24 days) are cut to that.
+    constexpr double longest = std::numeric_limits<int>::max();
+    const double milliseconds = std::isnan(seconds) ? 0.0 : std::clamp(seconds * 1000.0, 0.0, longest);
     m_bubbleTimer->start(
         std::chrono::milliseconds(std::llround(milliseconds)), [this] { setBubble(m_bubbleText, false); });
     setBubble(text, !text.isEmpty());
