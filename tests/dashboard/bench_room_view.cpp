@@ -1,21 +1,19 @@
 #include "dashboard/room_view.h"
+#include "tests/support/benchmark_timing.h"
 
 #include <QApplication>
 #include <QDateTime>
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 // The room view's paint on a real (offscreen) window: the first frame, from showing the
 // window to the end of its first paint, renders the room and draws it; later paints draw
-// the cached picture. Times are processor time of this thread, which other programs on
-// the machine do not inflate. Run at the ratio to measure, for example
+// the cached picture. Times are processor time of this thread. Run at the ratio to
+// measure, for example
 //   QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 build/bin/bench_room_view
 namespace {
 
@@ -28,17 +26,8 @@ QApplication &application()
     return app;
 }
 
-double threadSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
-double fastest(const std::vector<double> &v)
-{
-    return *std::min_element(v.begin(), v.end());
-}
+using zaz::BenchmarkTiming::fastest;
+using zaz::BenchmarkTiming::threadSeconds;
 
 std::string ratioLabel()
 {

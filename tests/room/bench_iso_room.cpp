@@ -1,9 +1,8 @@
 #include "room/iso_room.h"
+#include "tests/support/benchmark_timing.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,18 +12,8 @@
 // time per rendering, which other programs running on the machine do not inflate.
 namespace {
 
-// The machine is shared: the fastest repetition shows the cost of the code itself.
-double threadSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
-double fastest(const std::vector<double> &v)
-{
-    return *std::min_element(v.begin(), v.end());
-}
+using zaz::BenchmarkTiming::fastest;
+using zaz::BenchmarkTiming::threadSeconds;
 
 const IsoPalette &palette(int index)
 {

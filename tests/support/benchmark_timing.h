@@ -1,0 +1,25 @@
+#pragma once
+
+#include <algorithm>
+#include <ctime>
+#include <vector>
+
+// Timing helpers for the benchmarks. The machine is shared: processor time of the calling
+// thread is not inflated by other programs, and the fastest repetition shows the cost of
+// the code itself.
+namespace zaz::BenchmarkTiming {
+
+inline double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// For ComputeStatistics("min", fastest).
+inline double fastest(const std::vector<double> &v)
+{
+    return *std::min_element(v.begin(), v.end());
+}
+
+} // namespace zaz::BenchmarkTiming
