@@ -44,11 +44,14 @@ const QImage &RoomPictureCache::picture(const RoomPictureKey &key)
 QImage RoomPictureCache::renderRoom(const RoomPictureKey &key)
 {
     IsoRoom room(key.density, paletteNamed(key.paletteName), key.pose, key.blink);
-    QImage image = room.render().image();
-    // Every pixel is either unpainted or opaque, so premultiplying changes no colour; the
-    // conversion is done in place.
-    image.convertTo(QImage::Format_ARGB32_Premultiplied);
-    return image;
+    const PixelCanvas canvas = room.render();
+    // Converted straight from the canvas's bytes (RGBA rows without padding) into the
+    // format that is drawn without conversion: one copy instead of two, which at density 2
+    // saves a few milliseconds of the first frame. Every pixel is either unpainted or
+    // opaque, so premultiplying changes no colour.
+    const QImage bytes(canvas.data().data(), static_cast<int>(canvas.width()), static_cast<int>(canvas.height()),
+        static_cast<qsizetype>(canvas.width() * 4), QImage::Format_RGBA8888);
+    return bytes.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 } // namespace zaz
