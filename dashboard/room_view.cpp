@@ -19,8 +19,7 @@ constexpr qreal headroomGap = 4;
 
 } // namespace
 
-RoomView::RoomView(RoomViewModel::Environment environment, QWidget *parent)
-    : QWidget(parent), m_model(std::move(environment)), m_bubble(new SpeechBubble(this))
+RoomView::RoomView(TimeSource &time, QWidget *parent) : QWidget(parent), m_model(time), m_bubble(new SpeechBubble(this))
 {
     // The background is filled on every paint.
     setAttribute(Qt::WA_OpaquePaintEvent);

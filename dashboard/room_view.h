@@ -21,7 +21,7 @@ namespace zaz {
 class RoomView : public QWidget {
     Q_OBJECT
 public:
-    explicit RoomView(RoomViewModel::Environment environment = {}, QWidget *parent = nullptr);
+    explicit RoomView(TimeSource &time, QWidget *parent = nullptr);
 
     // "day", "evening" or "night" for an hour; without one, for the current hour.
     static QString paletteName(int hour) { return RoomViewModel::paletteName(hour); }

@@ -8,12 +8,12 @@
 
 namespace zaz {
 
-RoomViewModel::RoomViewModel(Environment environment)
-    : m_environment(std::move(environment)),
-      m_cache(m_environment.render),
-      m_blinkTimer(m_environment.makeTimer()),
-      m_eyesOpenTimer(m_environment.makeTimer()),
-      m_bubbleTimer(m_environment.makeTimer())
+RoomViewModel::RoomViewModel(TimeSource &time, RoomPictureCache::Renderer render)
+    : m_time(time),
+      m_cache(std::move(render)),
+      m_blinkTimer(time.repeatingTimer()),
+      m_eyesOpenTimer(time.oneShotTimer()),
+      m_bubbleTimer(time.oneShotTimer())
 {
 }
 
@@ -28,7 +28,7 @@ QString RoomViewModel::paletteName(int hour)
 
 int RoomViewModel::hour() const
 {
-    return m_environment.now().time().hour();
+    return m_time.now().time().hour();
 }
 
 bool RoomViewModel::darkBackground(int hour)
@@ -63,7 +63,6 @@ void RoomViewModel::stop()
 
 void RoomViewModel::blinkTick()
 {
-    resume();
     if (m_spot == QLatin1String("bed")) {
         setBlink(!m_blink);
         return;

@@ -1,18 +1,16 @@
 #pragma once
 
-#include "companion/one_shot_timer.h"
+#include "base/time_source.h"
 #include "dashboard/room_picture_cache.h"
 #include "pixel/actor_pose.h"
 #include "pixel/canvas_point.h"
 
-#include <QDateTime>
 #include <QSize>
 #include <QString>
 
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <optional>
 
 namespace zaz {
 
@@ -21,17 +19,11 @@ namespace zaz {
 // rendered. The clock and the timers are given, so all of it runs without a display.
 class RoomViewModel {
 public:
-    struct Environment {
-        OneShotTimerFactory makeTimer = makeQtOneShotTimer;
-        std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
-        RoomPictureCache::Renderer render = RoomPictureCache::renderRoom;
-    };
-
     static constexpr std::chrono::milliseconds blinkInterval{3200};
     static constexpr std::chrono::milliseconds blinkLength{140};
 
-    RoomViewModel() : RoomViewModel(Environment()) { }
-    explicit RoomViewModel(Environment environment);
+    // The renderer is replaceable so that tests can count what is rendered.
+    explicit RoomViewModel(TimeSource &time, RoomPictureCache::Renderer render = RoomPictureCache::renderRoom);
 
     // "day" for hours 6 to 15, "evening" for 16 to 18, "night" for every other value.
     static QString paletteName(int hour);
@@ -80,13 +72,13 @@ private:
     void setBubble(const QString &text, bool visible);
     static void call(const std::function<void()> &callback);
 
-    Environment m_environment;
+    TimeSource &m_time;
     RoomPictureCache m_cache;
     QString m_spot = QStringLiteral("idle");
     bool m_blink = false;
-    std::unique_ptr<OneShotTimer> m_blinkTimer;
-    std::unique_ptr<OneShotTimer> m_eyesOpenTimer;
-    std::unique_ptr<OneShotTimer> m_bubbleTimer;
+    std::unique_ptr<Timer> m_blinkTimer;
+    std::unique_ptr<Timer> m_eyesOpenTimer;
+    std::unique_ptr<Timer> m_bubbleTimer;
     QString m_bubbleText;
     bool m_bubbleVisible = false;
 };

@@ -1,5 +1,6 @@
 #include "dashboard/room_view.h"
 #include "tests/support/benchmark_timing.h"
+#include "tests/support/manual_time.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -53,9 +54,8 @@ protected:
 // painted once.
 std::unique_ptr<TimedRoomView> shownView()
 {
-    zaz::RoomViewModel::Environment environment;
-    environment.now = [] { return QDateTime(QDate(2026, 12, 13), QTime(10, 0)); };
-    auto view = std::make_unique<TimedRoomView>(std::move(environment));
+    static zaz::ManualTime time(QDateTime(QDate(2026, 12, 13), QTime(10, 0)));
+    auto view = std::make_unique<TimedRoomView>(time);
     view->resize(view->sizeHint());
     view->show();
     while (!view->firstPainted)

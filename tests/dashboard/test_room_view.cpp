@@ -36,11 +36,8 @@ const IsoPalette &paletteFor(int hour)
 struct Fixture {
     explicit Fixture(int hour = 10) : time(at(hour))
     {
-        RoomViewModel::Environment environment;
-        environment.makeTimer = time.timers();
-        environment.now = time.clock();
         window.resize(468, 400);
-        room = new RoomView(std::move(environment), &window);
+        room = new RoomView(time, &window);
         room->setGeometry(roomFrame);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -248,7 +245,7 @@ private slots:
         QTest::mouseClick(f.room, Qt::LeftButton, {}, QPoint(5, 5));
     }
 
-    void prefersTheDashboardsSize() { QCOMPARE(RoomView().sizeHint(), QSize(440, 322)); }
+    void prefersTheDashboardsSize() { QCOMPARE(Fixture().room->sizeHint(), QSize(440, 322)); }
 
     // On a display of several screens (see test_room_view_screens.json): the window taken
     // to a screen of another ratio draws the room at that screen's density, and the bubble

@@ -16,14 +16,10 @@ const QDateTime morning(QDate(2026, 12, 13), QTime(10, 0));
 struct Fixture {
     explicit Fixture(QDateTime start = morning) : time(std::move(start))
     {
-        RoomViewModel::Environment environment;
-        environment.makeTimer = time.timers();
-        environment.now = time.clock();
-        environment.render = [this](const RoomPictureKey &key) {
+        model = std::make_unique<RoomViewModel>(time, [this](const RoomPictureKey &key) {
             rendered.push_back(key.text());
             return QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
-        };
-        model = std::make_unique<RoomViewModel>(std::move(environment));
+        });
         model->onPictureChanged = [this] { ++redraws; };
         model->onBubbleChanged = [this] { ++bubbleChanges; };
     }

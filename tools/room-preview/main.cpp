@@ -1,6 +1,7 @@
 // zaz-room-preview: the dashboard's room view alone in a window, placed as the dashboard
 // places it, for looking at by eye and for screenshots:
 //   zaz-room-preview [--hour H] [--spot idle|desk|sofa|bed] [--say TEXT] [--blink]
+#include "base/system_time_source.h"
 #include "dashboard/room_view.h"
 
 #include <QApplication>
@@ -8,6 +9,32 @@
 #include <QDateTime>
 
 #include <cstdio>
+#include <optional>
+
+namespace {
+
+// The system's clock and timers, with the hour replaced when one is chosen.
+class PreviewTime final : public zaz::TimeSource {
+public:
+    explicit PreviewTime(std::optional<int> hour) : m_hour(hour) { }
+
+    QDateTime now() const override
+    {
+        QDateTime now = m_system.now();
+        if (m_hour)
+            now.setTime(QTime(*m_hour, now.time().minute(), now.time().second()));
+        return now;
+    }
+    std::chrono::milliseconds steadyTime() const override { return m_system.steadyTime(); }
+    std::unique_ptr<zaz::Timer> oneShotTimer() override { return m_system.oneShotTimer(); }
+    std::unique_ptr<zaz::Timer> repeatingTimer() override { return m_system.repeatingTimer(); }
+
+private:
+    zaz::SystemTimeSource m_system;
+    std::optional<int> m_hour;
+};
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -21,26 +48,21 @@ int main(int argc, char *argv[])
     parser.addOption({"blink", "let the mascot blink"});
     parser.process(app);
 
-    zaz::RoomViewModel::Environment environment;
+    std::optional<int> hour;
     if (parser.isSet("hour")) {
         bool ok = false;
-        const int hour = parser.value("hour").toInt(&ok);
-        if (!ok || hour < 0 || hour > 23) {
+        hour = parser.value("hour").toInt(&ok);
+        if (!ok || *hour < 0 || *hour > 23) {
             std::fprintf(stderr, "zaz-room-preview: --hour takes 0 to 23\n");
             return 2;
         }
-        // The real clock with the hour replaced.
-        environment.now = [hour] {
-            QDateTime now = QDateTime::currentDateTime();
-            now.setTime(QTime(hour, now.time().minute(), now.time().second()));
-            return now;
-        };
     }
+    PreviewTime time(hour);
 
     // The dashboard's frame around the room: 14 points on the sides and below, 34 above.
     QWidget window;
     window.setWindowTitle("zaz room preview");
-    zaz::RoomView room(std::move(environment), &window);
+    zaz::RoomView room(time, &window);
     room.move(14, 34);
     room.resize(room.sizeHint());
     window.resize(room.width() + 28, room.height() + 48);
