@@ -13,10 +13,16 @@ inline constexpr int maxHeight = 60;
 inline constexpr int sideInset = 12;
 inline constexpr int verticalInset = 8;
 
+// A text that is textWidth wide on one line with room around it, before any limit.
+inline int naturalWidth(qreal textWidth)
+{
+    return qCeil(textWidth) + 34;
+}
+
 // The bubble for a text that is textWidth wide on one line.
 inline int widthFor(qreal textWidth)
 {
-    return qBound(minWidth, qCeil(textWidth) + 34, maxWidth);
+    return qBound(minWidth, naturalWidth(textWidth), maxWidth);
 }
 
 } // namespace zaz::SpeechBubbleMetrics
