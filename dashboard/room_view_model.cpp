@@ -105,8 +105,8 @@ RoomViewModel::Geometry RoomViewModel::geometry(int density) const
     // Size and places depend only on the density, so nothing needs rendering to find them.
     const IsoRoom room(density, IsoPalette::day(), std::nullopt);
     const FloorPoint tile = IsoRoom::tiles().at(m_spot.toStdString());
-    return {
-        QSize(static_cast<int>(room.width()), static_cast<int>(room.height())), room.proj().point(tile.x, tile.y, 0.0)};
+    return {QSize(static_cast<int>(room.width()), static_cast<int>(room.height())),
+        room.projection().point(tile.x, tile.y, 0.0)};
 }
 
 void RoomViewModel::call(const std::function<void()> &callback)
