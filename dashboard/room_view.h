@@ -21,6 +21,8 @@ namespace zaz {
 class RoomView : public QWidget {
     Q_OBJECT
 public:
+    // The time source gives the clock that picks the light and the blink and bubble timers;
+    // it must outlive the view.
     explicit RoomView(TimeSource &time, QWidget *parent = nullptr);
 
     // "day", "evening" or "night" for an hour; without one, for the current hour.
