@@ -1,9 +1,9 @@
 #include "app/app_delegate.h"
 
-#include "app/main_menu.h"
 #include "app/status_face.h"
 #include "base/app_identity.h"
 #include "companion/character_size.h"
+#include "dashboard/main_menu.h"
 #include "platform/status_item_factory.h"
 
 #include <QCoreApplication>

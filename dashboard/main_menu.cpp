@@ -1,4 +1,4 @@
-#include "app/main_menu.h"
+#include "dashboard/main_menu.h"
 
 #include <QAction>
 #include <QApplication>
