@@ -45,17 +45,15 @@ void showAbout()
 
 } // namespace
 
-QMenuBar *buildMainMenu(QWidget *parent)
+QList<QMenu *> buildMainMenus(QWidget *parent)
 {
-    auto *bar = new QMenuBar(parent);
-
-    QMenu *application = bar->addMenu(QStringLiteral("zaz Assistant"));
+    auto *application = new QMenu(QStringLiteral("zaz Assistant"), parent);
     addEntry(application, QStringLiteral("zaz Assistantについて"), {}, QAction::AboutRole, showAbout);
     application->addSeparator();
     addEntry(application, QStringLiteral("zaz Assistantを終了"), QKeySequence(Qt::CTRL | Qt::Key_Q), QAction::QuitRole,
         &QCoreApplication::quit);
 
-    QMenu *edit = bar->addMenu(QStringLiteral("編集"));
+    auto *edit = new QMenu(QStringLiteral("編集"), parent);
     addEntry(
         edit, QStringLiteral("取り消す"), QKeySequence(Qt::CTRL | Qt::Key_Z), QAction::NoRole, toFocusWidget("undo"));
     addEntry(edit, QStringLiteral("やり直す"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QAction::NoRole,
@@ -69,10 +67,18 @@ QMenuBar *buildMainMenu(QWidget *parent)
     addEntry(edit, QStringLiteral("すべてを選択"), QKeySequence(Qt::CTRL | Qt::Key_A), QAction::NoRole,
         toFocusWidget("selectAll"));
 
-    QMenu *window = bar->addMenu(QStringLiteral("ウインドウ"));
+    auto *window = new QMenu(QStringLiteral("ウインドウ"), parent);
     addEntry(window, QStringLiteral("しまう"), QKeySequence(Qt::CTRL | Qt::Key_M), QAction::NoRole,
         toActiveWindow(&QWidget::showMinimized));
     addEntry(window, QStringLiteral("閉じる"), QKeySequence(Qt::CTRL | Qt::Key_W), QAction::NoRole,
         toActiveWindow(&QWidget::close));
+    return {application, edit, window};
+}
+
+QMenuBar *buildMainMenu(QWidget *parent)
+{
+    auto *bar = new QMenuBar(parent);
+    for (QMenu *menu : buildMainMenus(bar))
+        bar->addMenu(menu);
     return bar;
 }

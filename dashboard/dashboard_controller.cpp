@@ -1,0 +1,362 @@
+#include "dashboard/dashboard_controller.h"
+
+#include "dashboard/focus_panel.h"
+#include "dashboard/main_menu.h"
+#include "dashboard/memo_panel.h"
+#include "dashboard/memo_saver.h"
+#include "dashboard/room_placeholder.h"
+#include "dashboard/segmented_control.h"
+#include "dashboard/tab_frame.h"
+
+#include <QCursor>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace zaz {
+
+namespace {
+
+const QString tabKey = QStringLiteral("dashboardTab");
+
+// In points: the window's content, its smallest size, the band at the top (which holds
+// the menu button where the system keeps its own title bar), the room.
+constexpr QSize contentSize(468, 607);
+constexpr QSize minimumContentSize(440, 567);
+constexpr int bandHeight = 34;
+constexpr int sideInset = 14;
+constexpr int bottomInset = 14;
+constexpr int stackSpacing = 9;
+constexpr int roomHeight = 322;
+// The shortcuts button's distance from the room's top and trailing edges.
+constexpr int shortcutsInset = 8;
+
+// What the room says when each tab is chosen, by tab index.
+const QStringList &tabWords()
+{
+    static const QStringList words{
+        QStringLiteral("思いついたこと、ここに置こう。"),
+        QStringLiteral("今日の分だけ、軽く整えよう。"),
+        QStringLiteral("少しだけ、一緒に集中しよう。"),
+    };
+    return words;
+}
+
+QToolButton *makeIconButton(const QString &glyph, const QString &name, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setText(glyph);
+    // The glyph means nothing read aloud: the button is known by its name.
+    button->setAccessibleName(name);
+    button->setFocusPolicy(Qt::StrongFocus);
+    return button;
+}
+
+} // namespace
+
+const QStringList &DashboardController::sections()
+{
+    static const QStringList names{QStringLiteral("メモ"), QStringLiteral("ToDo"), QStringLiteral("集中")};
+    return names;
+}
+
+const QStringList &DashboardController::greetings()
+{
+    static const QStringList words{
+        QStringLiteral("ここにいるよ。"),
+        QStringLiteral("ひとつずつで大丈夫。"),
+        QStringLiteral("今日もおつかれさま。"),
+    };
+    return words;
+}
+
+DashboardController::DashboardController(Environment environment)
+    : m_environment(std::move(environment)), m_window(std::make_unique<QWidget>())
+{
+    m_window->setWindowTitle(QStringLiteral("zaz"));
+    m_window->resize(contentSize);
+    m_window->setMinimumSize(minimumContentSize);
+    m_window->installEventFilter(this);
+
+    m_tabSelector = new SegmentedControl(sections(), m_window.get());
+    auto *stack = new QVBoxLayout;
+    stack->setContentsMargins(sideInset, 0, sideInset, bottomInset);
+    stack->setSpacing(stackSpacing);
+    stack->addWidget(buildRoom());
+    stack->addWidget(m_tabSelector);
+    stack->addWidget(new TabFrame(buildTabs(), m_window.get()), 1);
+
+    auto *column = new QVBoxLayout(m_window.get());
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildBand());
+    column->addLayout(stack, 1);
+
+    connect(m_tabSelector, &SegmentedControl::selected, this, &DashboardController::selectTab);
+
+    QPlainTextEdit *editor = m_memo->editor();
+    m_memoSaver = std::make_unique<MemoSaver>(
+        m_environment.model, [editor] { return editor->toPlainText(); },
+        MemoSaver::Environment{m_environment.makeTimer, m_environment.now});
+    editor->setPlainText(m_memoSaver->storedText());
+    connect(editor, &QPlainTextEdit::textChanged, this, [this] { m_memoSaver->edited(); });
+    m_shareMenu = new MemoShareMenu(m_environment.share, m_memo->shareButton());
+    m_memo->shareButton()->setToolTip(MemoShareMenu::offerText());
+    connect(m_memo->shareButton(), &QPushButton::clicked, this, &DashboardController::shareNote);
+
+    FocusCountdown::View &focusView = *this;
+    m_focus = std::make_unique<FocusCountdown>(
+        focusView, m_environment.focusScale, FocusCountdown::Environment{m_environment.makeTimer, m_environment.now});
+    connect(
+        m_focusPanel->preset(), &SegmentedControl::selected, this, [this](int index) { m_focus->changePreset(index); });
+    connect(m_focusPanel->toggleButton(), &QPushButton::clicked, this, &DashboardController::toggleFocus);
+    connect(m_focusPanel->resetButton(), &QPushButton::clicked, this, &DashboardController::resetFocus);
+
+    restoreTab();
+    setTabOrder();
+    // The room animates only while the window is shown.
+    m_room->stop();
+}
+
+DashboardController::~DashboardController() = default;
+
+QWidget *DashboardController::buildBand()
+{
+    auto *band = new QWidget(m_window.get());
+    band->setFixedHeight(bandHeight);
+    auto *row = new QHBoxLayout(band);
+    row->setContentsMargins(sideInset, 0, sideInset, 0);
+#ifndef Q_OS_MACOS
+    // The system draws its own title bar here, so the main menu lives in the band, and
+    // its shortcuts work in the window.
+    m_menuButton = makeIconButton(QStringLiteral("☰"), QStringLiteral("メニュー"), band);
+    m_menuButton->setAutoRaise(true);
+    m_menuButton->setPopupMode(QToolButton::InstantPopup);
+    auto *menu = new QMenu(m_menuButton);
+    for (QMenu *submenu : buildMainMenus(menu)) {
+        menu->addMenu(submenu);
+        m_window->addActions(submenu->actions());
+    }
+    m_menuButton->setMenu(menu);
+    row->addWidget(m_menuButton);
+#endif
+    row->addStretch();
+    return band;
+}
+
+QWidget *DashboardController::buildRoom()
+{
+    m_room = new RoomPlaceholder(m_environment.now, m_window.get());
+    m_room->setFixedHeight(roomHeight);
+    m_room->onActorTap = [this] { greet(); };
+    m_room->installEventFilter(this);
+
+    m_shortcutsButton = makeIconButton(QStringLiteral("⌘"), QStringLiteral("ショートカット"), m_room);
+    m_shortcutsButton->setToolTip(QStringLiteral("Dirivo（⌥Space）"));
+    connect(m_shortcutsButton, &QToolButton::clicked, this, [this] {
+        if (onShowShortcuts)
+            onShowShortcuts();
+    });
+    return m_room;
+}
+
+QWidget *DashboardController::buildTabs()
+{
+    m_tabs = new QStackedWidget(m_window.get());
+    m_memo = new MemoPanel(m_tabs);
+    m_focusPanel = new FocusPanel(m_tabs);
+    m_tabs->addWidget(m_memo);
+    // The to-do list joins this tab later; until then it is empty.
+    m_tabs->addWidget(new QWidget(m_tabs));
+    m_tabs->addWidget(m_focusPanel);
+    return m_tabs;
+}
+
+void DashboardController::restoreTab()
+{
+    const QVariant stored = m_environment.settings.value(tabKey);
+    const int index = stored.typeId() == QMetaType::QString ? int(sections().indexOf(stored.toString())) : -1;
+    if (index < 0)
+        return;
+    m_tabs->setCurrentIndex(index);
+    m_tabSelector->setSelectedIndex(index);
+}
+
+void DashboardController::setTabOrder()
+{
+    QList<QWidget *> chain;
+    if (m_menuButton)
+        chain << m_menuButton;
+    chain << m_shortcutsButton;
+    for (int index = 0; index < m_tabSelector->count(); ++index)
+        chain << m_tabSelector->segment(index);
+    chain << m_memo->editor() << m_memo->shareButton();
+    for (int index = 0; index < m_focusPanel->preset()->count(); ++index)
+        chain << m_focusPanel->preset()->segment(index);
+    chain << m_focusPanel->toggleButton() << m_focusPanel->resetButton();
+    for (qsizetype index = 1; index < chain.size(); ++index)
+        QWidget::setTabOrder(chain[index - 1], chain[index]);
+}
+
+int DashboardController::currentTab() const
+{
+    return m_tabs->currentIndex();
+}
+
+void DashboardController::selectTab(int index)
+{
+    if (index < 0 || index >= sections().size() || index == m_tabs->currentIndex())
+        return;
+    m_tabs->setCurrentIndex(index);
+    m_environment.settings.setValue(tabKey, sections()[index]);
+    m_tabSelector->setSelectedIndex(index);
+    m_room->say(tabWords()[index]);
+}
+
+void DashboardController::greet()
+{
+    m_room->say(greetings()[m_greetingIndex % greetings().size()]);
+    ++m_greetingIndex;
+}
+
+void DashboardController::present(const std::optional<QString> &section)
+{
+    if (section)
+        selectTab(int(sections().indexOf(*section)));
+    placeOnScreen();
+    m_window->show();
+    if (m_window->isMinimized())
+        m_window->showNormal();
+    m_window->raise();
+    m_window->activateWindow();
+    m_room->resume();
+    // A running countdown has put the mascot where it belongs.
+    if (!m_focus->running())
+        m_room->moveTo(m_room->paletteName() == u"night" ? QStringLiteral("bed") : QStringLiteral("idle"));
+    m_room->update();
+}
+
+void DashboardController::placeOnScreen()
+{
+    // The first time, and whenever the screen it was on has gone, the window is centred
+    // on the screen the pointer is on; otherwise it opens where the user left it.
+    if (m_placed && QGuiApplication::screenAt(m_window->frameGeometry().center()))
+        return;
+    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    QRect frame = m_window->frameGeometry();
+    frame.moveCenter(area.center());
+    m_window->move(frame.topLeft());
+    m_placed = true;
+}
+
+void DashboardController::resetFocus()
+{
+    m_focus->reset();
+}
+
+void DashboardController::toggleFocus()
+{
+    m_focus->toggle();
+}
+
+void DashboardController::setOnFocusEvent(std::function<void(const CompanionEvent &)> callback)
+{
+    m_focus->setOnFocusEvent(std::move(callback));
+}
+
+void DashboardController::setOnFocusRemaining(std::function<void(std::optional<qint64>)> callback)
+{
+    m_focus->onFocusRemaining = std::move(callback);
+}
+
+void DashboardController::shareNote()
+{
+    m_memoSaver->save();
+    const QString text = m_memo->editor()->toPlainText().trimmed();
+    if (text.isEmpty()) {
+        m_environment.beep();
+        return;
+    }
+    m_shareMenu->setText(text);
+    QPushButton *button = m_memo->shareButton();
+    m_shareMenu->popup(button->mapToGlobal(QPoint(0, button->height())));
+}
+
+void DashboardController::windowClosing()
+{
+    m_memoSaver->save();
+    m_room->stop();
+}
+
+bool DashboardController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_room && event->type() == QEvent::Resize) {
+        m_shortcutsButton->adjustSize();
+        m_shortcutsButton->move(m_room->width() - shortcutsInset - m_shortcutsButton->width(), shortcutsInset);
+    } else if (watched == m_window.get()) {
+        if (event->type() == QEvent::Close) {
+            // Closing only hides the window; the memo is saved now, the room rests.
+            windowClosing();
+        } else if (event->type() == QEvent::MouseButtonPress &&
+            static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && m_window->windowHandle()) {
+            // The window moves when its background is dragged.
+            m_window->windowHandle()->startSystemMove();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// FocusCountdown::View
+
+void DashboardController::showRemaining(qint64 seconds)
+{
+    m_focusPanel->showRemaining(seconds);
+}
+
+void DashboardController::showFinished()
+{
+    m_focusPanel->showFinished();
+}
+
+void DashboardController::setButtonTitle(const QString &title)
+{
+    m_focusPanel->toggleButton()->setText(title);
+}
+
+void DashboardController::beep()
+{
+    m_environment.beep();
+}
+
+void DashboardController::roomSay(const QString &text)
+{
+    m_room->say(text);
+}
+
+void DashboardController::roomMove(const QString &spot)
+{
+    m_room->moveTo(spot);
+}
+
+void DashboardController::hideWindow()
+{
+    m_window->hide();
+    m_room->stop();
+}
+
+} // namespace zaz

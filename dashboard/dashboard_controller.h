@@ -1,0 +1,124 @@
+#pragma once
+
+#include "companion/companion_event.h"
+#include "companion/one_shot_timer.h"
+#include "dashboard/focus_countdown.h"
+#include "dashboard/memo_share_menu.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Model;
+class QSettings;
+class QStackedWidget;
+class QToolButton;
+class QWidget;
+
+namespace zaz {
+
+class FocusPanel;
+class MemoPanel;
+class MemoSaver;
+class RoomPlaceholder;
+class SegmentedControl;
+
+// The dashboard window: the mascot's room at the top with the shortcuts button over it,
+// a three-segment selector, and a framed tab area with the memo, the to-do list and the
+// focus timer. Built whole (hidden) when made; closing only hides it, and present() shows
+// the same window again with its state intact. The tab last chosen is remembered.
+class DashboardController : public QObject, private FocusCountdown::View {
+    Q_OBJECT
+public:
+    struct Environment {
+        // The personal data; the memo is its first note.
+        Model &model;
+        // Where the chosen tab is remembered ("dashboardTab").
+        QSettings &settings;
+        OneShotTimerFactory makeTimer = makeQtOneShotTimer;
+        std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+        double focusScale = 1.0;
+        std::function<void()> beep = QApplication::beep;
+        MemoShareMenu::Actions share = MemoShareMenu::systemActions();
+    };
+
+    // The tab identifiers, in order: "メモ", "ToDo", "集中".
+    static const QStringList &sections();
+    // The room's three greetings, said in turn at each click in the room.
+    static const QStringList &greetings();
+
+    explicit DashboardController(Environment environment);
+    ~DashboardController() override;
+
+    // Shows the window on the named tab (or the current one when none or an unknown name
+    // is given), in front and with the keyboard focus as far as the window manager allows,
+    // and wakes the room: to bed at night unless a countdown runs, else standing.
+    void present(const std::optional<QString> &section = std::nullopt);
+    // The focus timer's reset and start/pause/resume, as its buttons do.
+    void resetFocus();
+    void toggleFocus();
+
+    // Called by the shortcuts button over the room.
+    std::function<void()> onShowShortcuts;
+    // Every event of the focus timer.
+    void setOnFocusEvent(std::function<void(const CompanionEvent &)> callback);
+    // The seconds left of a countdown that has begun; nothing when it ends.
+    void setOnFocusRemaining(std::function<void(std::optional<qint64>)> callback);
+
+    QWidget *window() const { return m_window.get(); }
+    int currentTab() const;
+    RoomPlaceholder *room() const { return m_room; }
+    SegmentedControl *tabSelector() const { return m_tabSelector; }
+    QToolButton *shortcutsButton() const { return m_shortcutsButton; }
+    QToolButton *menuButton() const { return m_menuButton; }
+    MemoPanel *memo() const { return m_memo; }
+    MemoShareMenu *shareMenu() const { return m_shareMenu; }
+    FocusPanel *focusPanel() const { return m_focusPanel; }
+    const FocusCountdown &focus() const { return *m_focus; }
+
+private:
+    // FocusCountdown::View
+    void showRemaining(qint64 seconds) override;
+    void showFinished() override;
+    void setButtonTitle(const QString &title) override;
+    void beep() override;
+    void roomSay(const QString &text) override;
+    void roomMove(const QString &spot) override;
+    void hideWindow() override;
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    QWidget *buildBand();
+    QWidget *buildRoom();
+    QWidget *buildTabs();
+    void restoreTab();
+    void setTabOrder();
+    // Shows the tab at `index` and does what follows any change of tab.
+    void selectTab(int index);
+    void greet();
+    void shareNote();
+    void windowClosing();
+    void placeOnScreen();
+
+    Environment m_environment;
+    std::unique_ptr<QWidget> m_window;
+    RoomPlaceholder *m_room = nullptr;
+    QToolButton *m_menuButton = nullptr;
+    QToolButton *m_shortcutsButton = nullptr;
+    SegmentedControl *m_tabSelector = nullptr;
+    QStackedWidget *m_tabs = nullptr;
+    MemoPanel *m_memo = nullptr;
+    MemoShareMenu *m_shareMenu = nullptr;
+    FocusPanel *m_focusPanel = nullptr;
+    std::unique_ptr<MemoSaver> m_memoSaver;
+    std::unique_ptr<FocusCountdown> m_focus;
+    int m_greetingIndex = 0;
+    bool m_placed = false;
+};
+
+} // namespace zaz

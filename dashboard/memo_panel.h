@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QWidget>
+
+class QPlainTextEdit;
+class QPushButton;
+
+namespace zaz {
+
+// The memo tab's controls: a plain-text editor filling the tab, and the share button
+// below it.
+class MemoPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit MemoPanel(QWidget *parent = nullptr);
+
+    QPlainTextEdit *editor() const { return m_editor; }
+    QPushButton *shareButton() const { return m_share; }
+
+private:
+    QPlainTextEdit *m_editor;
+    QPushButton *m_share;
+};
+
+} // namespace zaz

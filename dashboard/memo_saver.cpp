@@ -1,0 +1,47 @@
+#include "dashboard/memo_saver.h"
+
+#include "data/model.h"
+
+namespace zaz {
+
+MemoSaver::MemoSaver(Model &model, std::function<QString()> currentText, Environment environment)
+    : m_model(model),
+      m_currentText(std::move(currentText)),
+      m_environment(std::move(environment)),
+      m_timer(m_environment.makeTimer())
+{
+}
+
+QString MemoSaver::storedText() const
+{
+    const QList<Note> &notes = m_model.stored().notes;
+    return notes.isEmpty() ? QString() : notes.first().text;
+}
+
+void MemoSaver::edited()
+{
+    m_timer->start(debounce, [this] { save(); });
+}
+
+void MemoSaver::cancel()
+{
+    m_timer->cancel();
+}
+
+void MemoSaver::save()
+{
+    m_timer->cancel();
+    const QString text = m_currentText();
+    const DateTime now = DateTime::fromQDateTime(m_environment.now());
+    // Text and date change together, in one write.
+    m_model.update([&](StoredData &data) {
+        if (data.notes.isEmpty()) {
+            data.notes = {Note(QUuid::createUuid(), text, now)};
+            return;
+        }
+        data.notes.first().text = text;
+        data.notes.first().updated = now;
+    });
+}
+
+} // namespace zaz
