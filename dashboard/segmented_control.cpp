@@ -3,6 +3,7 @@
 #include "app/accent.h"
 
 #include <QButtonGroup>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -91,6 +92,17 @@ void Segment::keyPressEvent(QKeyEvent *event)
         return;
     }
     QAbstractButton::keyPressEvent(event);
+}
+
+void Segment::focusInEvent(QFocusEvent *event)
+{
+    // Tab enters a row of segments at its selected one, as with radio buttons.
+    const bool tabbing = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    if (tabbing && !isChecked() && group() && group()->checkedButton()) {
+        group()->checkedButton()->setFocus(event->reason());
+        return;
+    }
+    QAbstractButton::focusInEvent(event);
 }
 
 void Segment::paintEvent(QPaintEvent *)

@@ -1,0 +1,446 @@
+#include "../companion/test_presenter_manual_time.h"
+#include "app/accent.h"
+#include "dashboard/dashboard_controller.h"
+#include "dashboard/focus_panel.h"
+#include "dashboard/memo_panel.h"
+#include "dashboard/room_placeholder.h"
+#include "dashboard/segmented_control.h"
+#include "memo_store_fixture.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+#include <QToolButton>
+
+using namespace std::chrono_literals;
+using namespace zaz;
+
+namespace {
+
+const QDateTime noon(QDate(2026, 3, 5), QTime(12, 0));
+const QDateTime lateNight(QDate(2026, 3, 5), QTime(23, 30));
+
+// One dashboard over personal data and settings in temporary folders, on a clock moved
+// by hand.
+struct Dashboard {
+    explicit Dashboard(QDateTime at = noon, const QVariant &storedTab = {}, double scale = 1.0)
+        : time(std::move(at)), settings(settingsFolder.filePath("settings.ini"), QSettings::IniFormat)
+    {
+        if (storedTab.isValid())
+            settings.setValue("dashboardTab", storedTab);
+        controller = std::make_unique<DashboardController>(DashboardController::Environment{
+            *data.model, settings, time.timers(), time.clock(), scale, [this] { ++beeps; }, {}});
+        controller->setOnFocusEvent([this](const CompanionEvent &event) { events << event.kind(); });
+    }
+    QWidget *window() const { return controller->window(); }
+    RoomPlaceholder *room() const { return controller->room(); }
+    QPlainTextEdit *editor() const { return controller->memo()->editor(); }
+    void presentActive(const std::optional<QString> &section = std::nullopt)
+    {
+        controller->present(section);
+        QVERIFY(QTest::qWaitForWindowActive(window()));
+    }
+
+    MemoStore data;
+    QTemporaryDir settingsFolder;
+    ManualTime time;
+    QSettings settings;
+    int beeps = 0;
+    QList<CompanionEvent::Kind> events;
+    std::unique_ptr<DashboardController> controller;
+};
+
+QString accessibleName(QWidget *widget)
+{
+    QAccessibleInterface *element = QAccessible::queryAccessibleInterface(widget);
+    return element ? element->text(QAccessible::Name) : QString();
+}
+
+} // namespace
+
+class TestDashboardController : public QObject {
+    Q_OBJECT
+private slots:
+    void theWindow()
+    {
+        Dashboard dashboard;
+        QVERIFY(!dashboard.window()->isVisible());
+        dashboard.presentActive();
+        QCOMPARE(dashboard.window()->windowTitle(), QString("zaz"));
+        QCOMPARE(dashboard.window()->size(), QSize(468, 607));
+        QCOMPARE(dashboard.window()->minimumSize(), QSize(440, 567));
+        // The band for the menu above, then the room across the window less its margins.
+        QCOMPARE(dashboard.room()->geometry(), QRect(14, 34, 440, 322));
+        QToolButton *shortcuts = dashboard.controller->shortcutsButton();
+        QCOMPARE(shortcuts->geometry().right() + 1, 440 - 8);
+        QCOMPARE(shortcuts->geometry().top(), 8);
+        QCOMPARE(dashboard.controller->tabSelector()->geometry().top(), 34 + 322 + 9);
+        QCOMPARE(dashboard.controller->tabSelector()->width(), 440);
+    }
+
+    // Every tab's controls get the room they ask for, at the usual and the smallest size.
+    void everyTabFits_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("usual") << QSize(468, 607);
+        QTest::newRow("smallest") << QSize(440, 567);
+    }
+    void everyTabFits()
+    {
+        QFETCH(QSize, size);
+        Dashboard dashboard;
+        dashboard.presentActive();
+        dashboard.window()->resize(size);
+        QCOMPARE(dashboard.window()->size(), size);
+        for (int tab = 0; tab < 3; ++tab) {
+            dashboard.controller->present(DashboardController::sections()[tab]);
+            QApplication::processEvents();
+            for (QWidget *control : dashboard.window()->findChildren<QWidget *>()) {
+                if (!control->isVisible() || control->isWindow())
+                    continue;
+                const QSize needed = control->minimumSizeHint();
+                QVERIFY2(control->height() >= needed.height() && control->width() >= needed.width(),
+                    qPrintable(QStringLiteral("%1 on tab %2: %3×%4, needs %5×%6")
+                                   .arg(control->metaObject()->className())
+                                   .arg(tab)
+                                   .arg(control->width())
+                                   .arg(control->height())
+                                   .arg(needed.width())
+                                   .arg(needed.height())));
+                const QRect inWindow(control->mapTo(dashboard.window(), QPoint()), control->size());
+                QVERIFY2(dashboard.window()->rect().contains(inWindow), control->metaObject()->className());
+            }
+        }
+    }
+
+    void theLastTabIsRemembered_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<int>("tab");
+        QTest::newRow("nothing stored") << QVariant() << 0;
+        QTest::newRow("focus") << QVariant("集中") << 2;
+        QTest::newRow("to-do") << QVariant("ToDo") << 1;
+        QTest::newRow("memo") << QVariant("メモ") << 0;
+        QTest::newRow("no such tab") << QVariant("todo") << 0;
+        QTest::newRow("not a text") << QVariant(2) << 0;
+    }
+    void theLastTabIsRemembered()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(int, tab);
+        Dashboard dashboard(noon, stored);
+        QCOMPARE(dashboard.controller->currentTab(), tab);
+        QCOMPARE(dashboard.controller->tabSelector()->selectedIndex(), tab);
+    }
+
+    void choosingATab()
+    {
+        Dashboard dashboard;
+        dashboard.presentActive();
+        QTest::mouseClick(dashboard.controller->tabSelector()->segment(1), Qt::LeftButton);
+        QCOMPARE(dashboard.controller->currentTab(), 1);
+        QCOMPARE(dashboard.settings.value("dashboardTab").toString(), QString("ToDo"));
+        QCOMPARE(dashboard.room()->bubbleText(), QString("今日の分だけ、軽く整えよう。"));
+
+        QTest::mouseClick(dashboard.controller->tabSelector()->segment(2), Qt::LeftButton);
+        QCOMPARE(dashboard.settings.value("dashboardTab").toString(), QString("集中"));
+        QCOMPARE(dashboard.room()->bubbleText(), QString("少しだけ、一緒に集中しよう。"));
+
+        QTest::mouseClick(dashboard.controller->tabSelector()->segment(0), Qt::LeftButton);
+        QCOMPARE(dashboard.room()->bubbleText(), QString("思いついたこと、ここに置こう。"));
+
+        // The tab already shown: nothing changes, nothing is said.
+        dashboard.room()->say({});
+        QTest::mouseClick(dashboard.controller->tabSelector()->segment(0), Qt::LeftButton);
+        QCOMPARE(dashboard.room()->bubbleText(), QString());
+
+        Dashboard again;
+        QCOMPARE(again.controller->currentTab(), 0);
+    }
+
+    void presentingASection_data()
+    {
+        QTest::addColumn<std::optional<QString>>("section");
+        QTest::addColumn<int>("tab");
+        QTest::newRow("to-do") << std::optional<QString>("ToDo") << 1;
+        QTest::newRow("focus") << std::optional<QString>("集中") << 2;
+        QTest::newRow("none: the current tab") << std::optional<QString>() << 2;
+        QTest::newRow("unknown: the current tab") << std::optional<QString>("kitchen") << 2;
+    }
+    void presentingASection()
+    {
+        QFETCH(std::optional<QString>, section);
+        QFETCH(int, tab);
+        Dashboard dashboard(noon, "集中");
+        dashboard.presentActive(section);
+        QCOMPARE(dashboard.controller->currentTab(), tab);
+        QCOMPARE(dashboard.controller->tabSelector()->selectedIndex(), tab);
+        QVERIFY(dashboard.window()->isActiveWindow());
+        QVERIFY(dashboard.room()->running());
+    }
+
+    // Closed and presented again: the same window where the user left it.
+    void presentingAgainKeepsThePlace()
+    {
+        Dashboard dashboard;
+        dashboard.presentActive();
+        dashboard.window()->move(dashboard.window()->pos() + QPoint(-40, 30));
+        const QPoint place = dashboard.window()->pos();
+        dashboard.window()->close();
+        QVERIFY(!dashboard.window()->isVisible());
+        QVERIFY(!dashboard.room()->running());
+        dashboard.presentActive("ToDo");
+        QCOMPARE(dashboard.window()->pos(), place);
+    }
+
+    void greetingsInTurn()
+    {
+        Dashboard dashboard;
+        dashboard.presentActive();
+        QStringList said;
+        for (int click = 0; click < 4; ++click) {
+            QTest::mouseClick(dashboard.room(), Qt::LeftButton, {}, QPoint(100, 200));
+            said << dashboard.room()->bubbleText();
+        }
+        QCOMPARE(
+            said, (QStringList{"ここにいるよ。", "ひとつずつで大丈夫。", "今日もおつかれさま。", "ここにいるよ。"}));
+    }
+
+    void theMascotOnPresenting_data()
+    {
+        QTest::addColumn<QDateTime>("at");
+        QTest::addColumn<bool>("counting");
+        QTest::addColumn<QString>("spot");
+        QTest::newRow("day") << noon << false << "idle";
+        QTest::newRow("night: to bed") << lateNight << false << "bed";
+        QTest::newRow("night, counting down: stays at the desk") << lateNight << true << "desk";
+    }
+    void theMascotOnPresenting()
+    {
+        QFETCH(QDateTime, at);
+        QFETCH(bool, counting);
+        QFETCH(QString, spot);
+        Dashboard dashboard(at);
+        if (counting) {
+            dashboard.controller->toggleFocus();
+            dashboard.time.advance(5s);
+        }
+        dashboard.presentActive();
+        QCOMPARE(dashboard.room()->spot(), spot);
+    }
+
+    void closingSavesTheMemoAtOnce()
+    {
+        Dashboard dashboard;
+        dashboard.presentActive();
+        dashboard.editor()->setFocus();
+        QTest::keyClicks(dashboard.editor(), "groceries");
+        QVERIFY(dashboard.data.model->stored().notes.isEmpty());
+        dashboard.window()->close();
+        QCOMPARE(dashboard.data.model->stored().notes.size(), 1);
+        QCOMPARE(dashboard.data.model->stored().notes.first().text, QString("groceries"));
+        QVERIFY(!dashboard.window()->isVisible());
+        // Nothing left to save later.
+        const QByteArray saved = dashboard.data.fileBytes();
+        dashboard.time.advance(1s);
+        QCOMPARE(dashboard.data.fileBytes(), saved);
+
+        dashboard.presentActive();
+        QCOMPARE(dashboard.editor()->toPlainText(), QString("groceries"));
+    }
+
+    void theMemoOpensWithTheFirstNote()
+    {
+        MemoStore data;
+        StoredData stored;
+        stored.notes = {Note("first"), Note("second")};
+        data.model->setStored(stored);
+        QSettings settings(data.folder.filePath("settings.ini"), QSettings::IniFormat);
+        DashboardController controller({*data.model, settings});
+        QCOMPARE(controller.memo()->editor()->toPlainText(), QString("first"));
+    }
+
+    // Sharing saves first; a blank memo beeps and offers nothing.
+    void sharing_data()
+    {
+        QTest::addColumn<QString>("memo");
+        QTest::addColumn<QString>("handedOn");
+        QTest::newRow("trimmed") << "  hello \n"
+                                 << "hello";
+        QTest::newRow("blank") << " \n\t\n "
+                               << "";
+    }
+    void sharing()
+    {
+        QFETCH(QString, memo);
+        QFETCH(QString, handedOn);
+        Dashboard dashboard;
+        dashboard.presentActive();
+        dashboard.editor()->setPlainText(memo);
+        QTest::mouseClick(dashboard.controller->memo()->shareButton(), Qt::LeftButton);
+        QCOMPARE(dashboard.data.model->stored().notes.first().text, memo);
+        MemoShareMenu *menu = dashboard.controller->shareMenu();
+        QCOMPARE(menu->isVisible(), !handedOn.isEmpty());
+        QCOMPARE(dashboard.beeps, handedOn.isEmpty() ? 1 : 0);
+        if (handedOn.isEmpty())
+            return;
+        menu->copyEntry()->trigger();
+        menu->close();
+        QCOMPARE(QApplication::clipboard()->text(), handedOn);
+        QCOMPARE(dashboard.controller->memo()->shareButton()->toolTip(), MemoShareMenu::offerText());
+    }
+
+    void iconButtonsHaveNames()
+    {
+        Dashboard dashboard;
+        QCOMPARE(accessibleName(dashboard.controller->shortcutsButton()), QString("ショートカット"));
+        QCOMPARE(accessibleName(dashboard.controller->menuButton()), QString("メニュー"));
+        QCOMPARE(accessibleName(dashboard.controller->memo()->shareButton()), QString("共有"));
+        QAccessibleInterface *segment =
+            QAccessible::queryAccessibleInterface(dashboard.controller->tabSelector()->segment(2));
+        QCOMPARE(segment->text(QAccessible::Name), QString("集中"));
+        QVERIFY(segment->state().checkable);
+    }
+
+    // Tab reaches every control of the window and of the tab shown, in reading order. A
+    // row of segments is one stop, at its selected segment; the arrow keys choose within.
+    void tabReachesEveryControl_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("memo") << 0 << QStringList{"メニュー", "ショートカット", "メモ", "editor", "共有"};
+        QTest::newRow("focus") << 2 << QStringList{"メニュー", "ショートカット", "集中", "25分", "開始", "リセット"};
+    }
+    void tabReachesEveryControl()
+    {
+        QFETCH(int, tab);
+        QFETCH(QStringList, order);
+        Dashboard dashboard;
+        dashboard.presentActive(DashboardController::sections()[tab]);
+        dashboard.controller->menuButton()->setFocus();
+        QStringList reached;
+        for (int press = 0; press <= order.size(); ++press) {
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            reached << (focus == dashboard.editor() ? QString("editor") : accessibleName(focus));
+            QTest::keyClick(focus, Qt::Key_Tab);
+        }
+        QCOMPARE(reached, order + QStringList{order.first()});
+    }
+
+    void arrowKeysChooseASegment()
+    {
+        Dashboard dashboard;
+        dashboard.presentActive();
+        QAbstractButton *memo = dashboard.controller->tabSelector()->segment(0);
+        memo->setFocus();
+        QTest::keyClick(memo, Qt::Key_Right);
+        QCOMPARE(dashboard.controller->currentTab(), 1);
+        QCOMPARE(QApplication::focusWidget(), dashboard.controller->tabSelector()->segment(1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QCOMPARE(dashboard.controller->currentTab(), 2);
+        QCOMPARE(dashboard.settings.value("dashboardTab").toString(), QString("集中"));
+    }
+
+    void returnActsLikeAClick()
+    {
+        Dashboard dashboard;
+        dashboard.presentActive();
+        QAbstractButton *focusSegment = dashboard.controller->tabSelector()->segment(2);
+        focusSegment->setFocus();
+        QTest::keyClick(focusSegment, Qt::Key_Return);
+        QCOMPARE(dashboard.controller->currentTab(), 2);
+        QPushButton *toggle = dashboard.controller->focusPanel()->toggleButton();
+        toggle->setFocus();
+        QTest::keyClick(toggle, Qt::Key_Return);
+        QCOMPARE(dashboard.controller->focus().state(), FocusCountdown::State::running);
+    }
+
+    void escapeKeepsTypedText()
+    {
+        Dashboard dashboard;
+        dashboard.presentActive();
+        dashboard.editor()->setFocus();
+        QTest::keyClicks(dashboard.editor(), "draft");
+        QTest::keyClick(dashboard.editor(), Qt::Key_Escape);
+        QCOMPARE(dashboard.editor()->toPlainText(), QString("draft"));
+        QVERIFY(dashboard.window()->isVisible());
+    }
+
+    // The menu button carries the main menu; its edit entries act on the focused field.
+    void theMenuButton()
+    {
+        Dashboard dashboard;
+        dashboard.presentActive();
+        QStringList titles;
+        QAction *selectAll = nullptr;
+        QAction *close = nullptr;
+        for (QAction *top : dashboard.controller->menuButton()->menu()->actions()) {
+            titles << top->text();
+            for (QAction *entry : top->menu()->actions()) {
+                if (entry->text() == u"すべてを選択")
+                    selectAll = entry;
+                if (entry->text() == u"閉じる")
+                    close = entry;
+            }
+        }
+        QCOMPARE(titles, (QStringList{"zaz Assistant", "編集", "ウインドウ"}));
+        dashboard.editor()->setPlainText("memo text");
+        dashboard.editor()->setFocus();
+        selectAll->trigger();
+        QCOMPARE(dashboard.editor()->textCursor().selectedText(), QString("memo text"));
+        close->trigger();
+        QVERIFY(!dashboard.window()->isVisible());
+        QCOMPARE(dashboard.data.model->stored().notes.first().text, QString("memo text"));
+    }
+
+    // The way the program starts a countdown by itself: shown on the focus tab, reset,
+    // started; the window steps aside 1.2 s later, the countdown goes on.
+    void aCountdownStartedFromOutside()
+    {
+        Dashboard dashboard(noon, {}, 0.01);
+        dashboard.presentActive("集中");
+        dashboard.controller->resetFocus();
+        dashboard.controller->toggleFocus();
+        QCOMPARE(dashboard.controller->focusPanel()->toggleButton()->text(), QString("一時停止"));
+        QCOMPARE(dashboard.room()->spot(), QString("desk"));
+        dashboard.time.advance(1199ms);
+        QVERIFY(dashboard.window()->isVisible());
+        dashboard.time.advance(1ms);
+        QVERIFY(!dashboard.window()->isVisible());
+        QVERIFY(!dashboard.room()->running());
+
+        dashboard.time.advance(14s);
+        using K = CompanionEvent::Kind;
+        QCOMPARE(dashboard.events, (QList<K>{K::focusStarted, K::focusMilestone, K::focusMilestone, K::focusFinished}));
+        QLabel *display = dashboard.controller->focusPanel()->display();
+        QCOMPARE(display->text(), QString("完了"));
+        QCOMPARE(display->palette().color(QPalette::WindowText), accent);
+        QCOMPARE(dashboard.beeps, 1);
+        QCOMPARE(dashboard.controller->focusPanel()->toggleButton()->text(), QString("もう一度"));
+    }
+
+    void presetsChangeTheLength()
+    {
+        Dashboard dashboard(noon, "集中");
+        dashboard.presentActive();
+        QLabel *display = dashboard.controller->focusPanel()->display();
+        QCOMPARE(display->text(), QString("25:00"));
+        QTest::mouseClick(dashboard.controller->focusPanel()->preset()->segment(1), Qt::LeftButton);
+        QCOMPARE(display->text(), QString("50:00"));
+        QTest::mouseClick(dashboard.controller->focusPanel()->toggleButton(), Qt::LeftButton);
+        dashboard.time.advance(61s);
+        QCOMPARE(display->text(), QString("48:59"));
+        QTest::mouseClick(dashboard.controller->focusPanel()->resetButton(), Qt::LeftButton);
+        QCOMPARE(display->text(), QString("50:00"));
+    }
+};
+
+QTEST_MAIN(TestDashboardController)
+#include "test_dashboard_controller.moc"
