@@ -3,11 +3,15 @@
 #include "app/status_face.h"
 #include "base/app_identity.h"
 #include "companion/character_size.h"
+#include "dashboard/dashboard_controller.h"
+#include "dashboard/focus_settings.h"
 #include "dashboard/main_menu.h"
 #include "platform/status_item_factory.h"
 
 #include <QCoreApplication>
 #include <QMenuBar>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -16,8 +20,13 @@ const QString characterSizeKey = QStringLiteral("characterSize");
 
 } // namespace
 
-AppDelegate::AppDelegate(zaz::TimeSource &time, zaz::SettingsStore &settings)
-    : m_time(time), m_settings(settings), m_greeting(settings, time)
+AppDelegate::AppDelegate(zaz::TimeSource &time, zaz::SettingsStore &settings, Model &model)
+    : m_time(time),
+      m_settings(settings),
+      m_dashboard(std::make_unique<zaz::DashboardController>(
+          zaz::DashboardController::Environment{model, settings, time, zaz::focusScale()})),
+      m_greeting(settings, time),
+      m_focusAutoStartTimer(time.oneShotTimer())
 {
     m_greeting.onGreet = [this] { m_companion->show(CompanionEvent::greeting()); };
 }
@@ -36,7 +45,22 @@ void AppDelegate::applicationDidFinishLaunching()
     if (m_settings.readBool(pinnedKey, false))
         m_companion->setPinned(true);
     makeStatusItem();
+    wireDashboard();
     m_greeting.greetIfFirstToday();
+    if (zaz::focusAutoStart()) {
+        m_focusAutoStartTimer->start(1000ms, [this] {
+            m_dashboard->present(QStringLiteral("集中"));
+            m_dashboard->resetFocus();
+            m_dashboard->toggleFocus();
+        });
+    }
+}
+
+void AppDelegate::wireDashboard()
+{
+    // The companion speaks through a countdown; a click on it opens the dashboard.
+    m_dashboard->setOnFocusEvent([this](const CompanionEvent &event) { m_companion->show(event); });
+    m_companion->onTap = [this] { m_dashboard->present(); };
 }
 
 void AppDelegate::makeCompanion()
@@ -49,8 +73,11 @@ void AppDelegate::makeStatusItem()
 {
     m_status = zaz::createStatusItem(QString::fromLatin1(appID), QStringLiteral("zaz"));
     zaz::setStatusFace(m_status.get(), QStringLiteral("default"));
-    // The dashboard's entries are connected once there is a dashboard.
     zaz::StatusMenu::Actions actions;
+    actions.openDashboard = [this] { m_dashboard->present(); };
+    actions.openMemo = [this] { m_dashboard->present(QStringLiteral("メモ")); };
+    actions.openTodo = [this] { m_dashboard->present(QStringLiteral("ToDo")); };
+    actions.openFocus = [this] { m_dashboard->present(QStringLiteral("集中")); };
     actions.summon = [this] { m_companion->show(CompanionEvent::summoned()); };
     actions.quit = &QCoreApplication::quit;
     m_statusMenu = std::make_unique<zaz::StatusMenu>(std::move(actions), *m_companion, m_settings);

@@ -260,7 +260,8 @@ void DashboardController::placeOnScreen()
     const QRect area = screen->availableGeometry();
     QRect frame = m_window->frameGeometry();
     frame.moveCenter(area.center());
-    m_window->move(frame.topLeft());
+    // On a screen smaller than the window, its title bar stays in reach.
+    m_window->move(std::max(frame.left(), area.left()), std::max(frame.top(), area.top()));
     m_placed = true;
 }
 

@@ -1,6 +1,6 @@
 #include "dashboard/focus_countdown.h"
 
-#include "dashboard/focus_length.h"
+#include "dashboard/focus_settings.h"
 
 #include <QtNumeric>
 

@@ -1,7 +1,7 @@
 #include "dashboard/focus_panel.h"
 
 #include "app/accent.h"
-#include "dashboard/focus_length.h"
+#include "dashboard/focus_settings.h"
 #include "dashboard/segmented_control.h"
 
 #include <QHBoxLayout>

@@ -190,7 +190,7 @@ private slots:
     {
         Dashboard dashboard;
         dashboard.presentActive();
-        dashboard.window()->move(dashboard.window()->pos() + QPoint(-40, 30));
+        dashboard.window()->move(dashboard.window()->pos() + QPoint(40, 30));
         const QPoint place = dashboard.window()->pos();
         dashboard.window()->close();
         QVERIFY(!dashboard.window()->isVisible());

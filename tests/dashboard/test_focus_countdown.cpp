@@ -1,6 +1,6 @@
 #include "../companion/test_presenter_manual_time.h"
 #include "dashboard/focus_countdown.h"
-#include "dashboard/focus_length.h"
+#include "dashboard/focus_settings.h"
 
 #include <QTest>
 

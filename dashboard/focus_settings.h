@@ -20,6 +20,11 @@ double focusScaleFrom(const char *text);
 // truncated toward zero, but never less than 5 seconds.
 qint64 focusLength(qint64 baseSeconds, double scale);
 
+// Whether the program should start a countdown by itself shortly after launch:
+// RUVOVE_AUTOSTART_FOCUS set to exactly "1".
+bool focusAutoStart();
+bool focusAutoStartFrom(const char *text);
+
 // Minutes and seconds, each at least two digits: "25:00", "00:05", "100:00".
 QString focusClockText(qint64 seconds);
 

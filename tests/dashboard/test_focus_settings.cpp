@@ -1,10 +1,10 @@
-#include "dashboard/focus_length.h"
+#include "dashboard/focus_settings.h"
 
 #include <QTest>
 
 using namespace zaz;
 
-class TestFocusLength : public QObject {
+class TestFocusSettings : public QObject {
     Q_OBJECT
 private slots:
     // The scale from the environment, as the two presets' lengths in seconds.
@@ -46,6 +46,25 @@ private slots:
 
     void noVariableMeansNoScale() { QCOMPARE(focusScaleFrom(nullptr), 1.0); }
 
+    void autoStartOnlyOnExactlyOne_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("starts");
+        QTest::newRow("1") << QByteArray("1") << true;
+        QTest::newRow("true") << QByteArray("true") << false;
+        QTest::newRow("01") << QByteArray("01") << false;
+        QTest::newRow("1 with a blank") << QByteArray("1 ") << false;
+        QTest::newRow("empty") << QByteArray("") << false;
+        QTest::newRow("0") << QByteArray("0") << false;
+    }
+    void autoStartOnlyOnExactlyOne()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, starts);
+        QCOMPARE(focusAutoStartFrom(text.constData()), starts);
+        QVERIFY(!focusAutoStartFrom(nullptr));
+    }
+
     void clockText_data()
     {
         QTest::addColumn<qint64>("seconds");
@@ -64,5 +83,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestFocusLength)
-#include "test_focus_length.moc"
+QTEST_APPLESS_MAIN(TestFocusSettings)
+#include "test_focus_settings.moc"

@@ -1,4 +1,4 @@
-#include "dashboard/focus_length.h"
+#include "dashboard/focus_settings.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <locale.h>
 #include <optional>
+#include <string_view>
 #ifdef __APPLE__
 #include <xlocale.h>
 #endif
@@ -61,6 +62,16 @@ qint64 focusLength(qint64 baseSeconds, double scale)
     if (!fitsInt64(product))
         return baseSeconds;
     return std::max(shortestLength, static_cast<qint64>(product));
+}
+
+bool focusAutoStartFrom(const char *text)
+{
+    return text && std::string_view(text) == "1";
+}
+
+bool focusAutoStart()
+{
+    return focusAutoStartFrom(std::getenv("RUVOVE_AUTOSTART_FOCUS"));
 }
 
 QString focusClockText(qint64 seconds)
