@@ -234,6 +234,14 @@ void DashboardController::present(const std::optional<QString> &section)
     if (section)
         selectTab(int(sections().indexOf(*section)));
     placeOnScreen();
+    // Opened for the first time, the keyboard goes to the tab's own control (the memo's
+    // text, the timer's button); later, it stays where the user left it.
+    if (!m_window->focusWidget()) {
+        if (m_tabs->currentWidget() == m_memo)
+            m_memo->editor()->setFocus();
+        else if (m_tabs->currentWidget() == m_focusPanel)
+            m_focusPanel->toggleButton()->setFocus();
+    }
     m_window->show();
     if (m_window->isMinimized())
         m_window->showNormal();

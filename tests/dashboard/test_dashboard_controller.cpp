@@ -185,6 +185,30 @@ private slots:
         QVERIFY(dashboard.room()->running());
     }
 
+    // The keyboard starts at the tab's own control, and later stays where the user left it.
+    void theFirstFocus_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("control");
+        QTest::newRow("memo") << "メモ"
+                              << "QPlainTextEdit";
+        QTest::newRow("focus") << "集中"
+                               << "QPushButton";
+    }
+    void theFirstFocus()
+    {
+        QFETCH(QString, tab);
+        QFETCH(QString, control);
+        Dashboard dashboard(noon, tab);
+        dashboard.presentActive();
+        QVERIFY(QApplication::focusWidget());
+        QCOMPARE(QApplication::focusWidget()->metaObject()->className(), control);
+        dashboard.controller->shortcutsButton()->setFocus();
+        dashboard.window()->close();
+        dashboard.presentActive();
+        QCOMPARE(QApplication::focusWidget(), dashboard.controller->shortcutsButton());
+    }
+
     // Closed and presented again: the same window where the user left it.
     void presentingAgainKeepsThePlace()
     {
