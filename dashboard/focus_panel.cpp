@@ -1,6 +1,6 @@
 #include "dashboard/focus_panel.h"
 
-#include "app/accent.h"
+#include "base/accent.h"
 #include "dashboard/focus_settings.h"
 #include "dashboard/segmented_control.h"
 

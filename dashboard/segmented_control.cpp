@@ -1,6 +1,6 @@
 #include "dashboard/segmented_control.h"
 
-#include "app/accent.h"
+#include "base/accent.h"
 
 #include <QButtonGroup>
 #include <QFocusEvent>

@@ -2,7 +2,7 @@
 
 #include "data/model.h"
 #include "data/secure_store.h"
-#include "platform/keychain/dummy/dummy_keychain.h"
+#include "tests/support/dummy_keychain.h"
 
 #include <QFile>
 #include <QTemporaryDir>

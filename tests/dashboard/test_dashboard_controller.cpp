@@ -1,5 +1,5 @@
-#include "../companion/test_presenter_manual_time.h"
-#include "app/accent.h"
+#include "tests/support/manual_time.h"
+#include "base/accent.h"
 #include "dashboard/dashboard_controller.h"
 #include "dashboard/focus_panel.h"
 #include "dashboard/memo_panel.h"

@@ -1,4 +1,4 @@
-#include "../companion/test_presenter_manual_time.h"
+#include "tests/support/manual_time.h"
 #include "dashboard/focus_countdown.h"
 #include "dashboard/focus_settings.h"
 

@@ -1,4 +1,4 @@
-#include "../companion/test_presenter_manual_time.h"
+#include "tests/support/manual_time.h"
 #include "dashboard/memo_saver.h"
 #include "dashboard/memo_share_menu.h"
 #include "memo_store_fixture.h"
