@@ -126,6 +126,11 @@ DashboardController::DashboardController(Environment environment)
     setTabOrder();
     // The room animates only while the window is shown.
     m_room->stop();
+    // Styled, laid out and with its system window made now, so that the first present()
+    // has only to paint.
+    m_window->ensurePolished();
+    m_window->layout()->activate();
+    m_window->winId();
 }
 
 DashboardController::~DashboardController() = default;

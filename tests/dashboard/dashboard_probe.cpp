@@ -21,6 +21,7 @@
 #include <QWindow>
 
 #include <sys/stat.h>
+#include <time.h>
 
 #include <cstdio>
 #include <fstream>
@@ -63,6 +64,15 @@ public:
     int frames = 0;
 };
 
+// Processor time of this thread, the one that runs the interface, in milliseconds: what
+// the work costs whatever else the machine is busy with.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 ino_t inodeOf(const QString &path)
 {
     struct stat info { };
@@ -95,11 +105,13 @@ int main(int argc, char **argv)
         QElapsedTimer clock;
         clock.start();
         const double started = msSinceProcessStart();
+        const double cpuBefore = threadCpuMs();
         dashboard.present();
         while (app.frames == 0)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        std::printf("present() to first frame: %.1f ms; process start to first frame: %.1f ms\n",
-            double(clock.nsecsElapsed()) / 1e6, started + double(clock.nsecsElapsed()) / 1e6);
+        const double elapsed = double(clock.nsecsElapsed()) / 1e6;
+        std::printf("present() to first frame: %.1f ms (processor %.1f ms); process start to first frame: %.1f ms\n",
+            elapsed, threadCpuMs() - cpuBefore, started + elapsed);
         return 0;
     }
 
