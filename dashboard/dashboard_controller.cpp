@@ -29,7 +29,8 @@ namespace {
 
 const QString tabKey = QStringLiteral("dashboardTab");
 
-// In points: the window's content, its smallest size, the band at the top (which holds
+// In points: the window's content, its smallest size (or what the controls need, if more),
+// the band at the top (which holds
 // the menu button where the system keeps its own title bar), the room.
 constexpr QSize contentSize(468, 607);
 constexpr QSize minimumContentSize(440, 567);
@@ -85,7 +86,6 @@ DashboardController::DashboardController(Environment environment)
 {
     m_window->setWindowTitle(QStringLiteral("zaz"));
     m_window->resize(contentSize);
-    m_window->setMinimumSize(minimumContentSize);
     m_window->installEventFilter(this);
 
     m_tabSelector = new SegmentedControl(sections(), m_window.get());
@@ -130,6 +130,8 @@ DashboardController::DashboardController(Environment environment)
     // has only to paint.
     m_window->ensurePolished();
     m_window->layout()->activate();
+    // Smaller than that, no tab would keep room for its controls below the room.
+    m_window->setMinimumSize(minimumContentSize.expandedTo(m_window->layout()->minimumSize()));
     m_window->winId();
 }
 

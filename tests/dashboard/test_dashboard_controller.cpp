@@ -1,4 +1,3 @@
-#include "tests/support/manual_time.h"
 #include "base/accent.h"
 #include "dashboard/dashboard_controller.h"
 #include "dashboard/focus_panel.h"
@@ -6,6 +5,7 @@
 #include "dashboard/room_placeholder.h"
 #include "dashboard/segmented_control.h"
 #include "memo_store_fixture.h"
+#include "tests/support/manual_time.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -74,7 +74,8 @@ private slots:
         dashboard.presentActive();
         QCOMPARE(dashboard.window()->windowTitle(), QString("zaz"));
         QCOMPARE(dashboard.window()->size(), QSize(468, 607));
-        QCOMPARE(dashboard.window()->minimumSize(), QSize(440, 567));
+        QCOMPARE(dashboard.window()->minimumSize().width(), 440);
+        QVERIFY(dashboard.window()->minimumSize().height() >= 567);
         // The band for the menu above, then the room across the window less its margins.
         QCOMPARE(dashboard.room()->geometry(), QRect(14, 34, 440, 322));
         QToolButton *shortcuts = dashboard.controller->shortcutsButton();
@@ -84,20 +85,25 @@ private slots:
         QCOMPARE(dashboard.controller->tabSelector()->width(), 440);
     }
 
-    // Every tab's controls get the room they ask for, at the usual and the smallest size.
+    // Every tab's controls get the room they ask for, one below the other, at the usual
+    // and the smallest size.
     void everyTabFits_data()
     {
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("usual") << QSize(468, 607);
-        QTest::newRow("smallest") << QSize(440, 567);
+        QTest::addColumn<bool>("smallest");
+        QTest::newRow("usual") << false;
+        QTest::newRow("smallest") << true;
     }
     void everyTabFits()
     {
-        QFETCH(QSize, size);
+        QFETCH(bool, smallest);
         Dashboard dashboard;
         dashboard.presentActive();
+        const QSize size = smallest ? dashboard.window()->minimumSize() : QSize(468, 607);
         dashboard.window()->resize(size);
         QCOMPARE(dashboard.window()->size(), size);
+        const QWidget *selector = dashboard.controller->tabSelector();
+        QVERIFY(dashboard.room()->geometry().bottom() < selector->geometry().top());
+        QVERIFY(selector->geometry().bottom() < dashboard.controller->memo()->mapTo(dashboard.window(), QPoint()).y());
         for (int tab = 0; tab < 3; ++tab) {
             dashboard.controller->present(DashboardController::sections()[tab]);
             QApplication::processEvents();

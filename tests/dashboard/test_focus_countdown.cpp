@@ -1,6 +1,6 @@
-#include "tests/support/manual_time.h"
 #include "dashboard/focus_countdown.h"
 #include "dashboard/focus_settings.h"
+#include "tests/support/manual_time.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
-#include "tests/support/manual_time.h"
 #include "dashboard/memo_saver.h"
 #include "dashboard/memo_share_menu.h"
 #include "memo_store_fixture.h"
+#include "tests/support/manual_time.h"
 
 #include <QApplication>
 #include <QClipboard>
