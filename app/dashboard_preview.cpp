@@ -8,6 +8,7 @@
 #include "app/application_names.h"
 #include "app/display_platform.h"
 #include "app/quit_on_signal.h"
+#include "base/system_time_source.h"
 #include "dashboard/dashboard_controller.h"
 #include "dashboard/focus_settings.h"
 #include "dashboard/memo_panel.h"
@@ -15,6 +16,7 @@
 #include "data/model.h"
 #include "data/secure_store.h"
 #include "platform/keychain/key_file/key_file_keychain.h"
+#include "platform/settings/qsettings/system_settings_store.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -26,6 +28,24 @@
 #include <cstdio>
 
 using namespace std::chrono_literals;
+
+namespace {
+
+// The system's clock and timers, with the clock moved by an offset that can jump.
+class ShiftedTime final : public zaz::TimeSource {
+public:
+    QDateTime now() const override { return m_system.now().addMSecs(offsetMsecs); }
+    std::chrono::milliseconds steadyTime() const override { return m_system.steadyTime(); }
+    std::unique_ptr<zaz::Timer> oneShotTimer() override { return m_system.oneShotTimer(); }
+    std::unique_ptr<zaz::Timer> repeatingTimer() override { return m_system.repeatingTimer(); }
+
+    qint64 offsetMsecs = 0;
+
+private:
+    zaz::SystemTimeSource m_system;
+};
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -43,8 +63,8 @@ int main(int argc, char *argv[])
     parser.addOption({"countdown", "running or finished", "state"});
     parser.process(app);
 
-    // The clock: now, or now moved to the chosen hour; the offset can jump forward.
-    qint64 offsetMsecs = 0;
+    // The clock: now, or now moved to the chosen hour.
+    ShiftedTime time;
     if (parser.isSet("hour")) {
         bool ok = false;
         const int hour = parser.value("hour").toInt(&ok);
@@ -53,15 +73,15 @@ int main(int argc, char *argv[])
             return 2;
         }
         const QDateTime now = QDateTime::currentDateTime();
-        offsetMsecs = now.msecsTo(QDateTime(now.date(), QTime(hour, 30)));
+        time.offsetMsecs = now.msecsTo(QDateTime(now.date(), QTime(hour, 30)));
     }
-    const auto clock = [&offsetMsecs] { return QDateTime::currentDateTime().addMSecs(offsetMsecs); };
 
     QTemporaryDir folder;
     SecureStore store(std::make_unique<KeyFileKeychain>(folder.filePath("keys")), folder.filePath("data.bin"));
     Model model(store);
-    QSettings settings(folder.filePath("settings.ini"), QSettings::IniFormat);
-    zaz::DashboardController dashboard({model, settings, makeQtOneShotTimer, clock, zaz::focusScale()});
+    zaz::SystemSettingsStore settings(
+        std::make_unique<QSettings>(folder.filePath("settings.ini"), QSettings::IniFormat));
+    zaz::DashboardController dashboard({model, settings, time, zaz::focusScale()});
     QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
 
     if (parser.isSet("memo"))
@@ -72,9 +92,9 @@ int main(int argc, char *argv[])
     if (!countdown.isEmpty()) {
         dashboard.toggleFocus();
         if (countdown == u"finished")
-            offsetMsecs += dashboard.focus().selectedSeconds() * 1000;
+            time.offsetMsecs += dashboard.focus().selectedSeconds() * 1000;
         else
-            offsetMsecs += 7 * 60 * 1000 + 21 * 1000;
+            time.offsetMsecs += (7 * 60 + 21) * 1000;
         // The window steps aside after a start; bring it back to be seen.
         QTimer::singleShot(1500ms, &dashboard, [&] { dashboard.present(); });
     }

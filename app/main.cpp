@@ -4,6 +4,7 @@
 #include "app/quit_on_signal.h"
 #include "base/app_identity.h"
 #include "base/system_time_source.h"
+#include "data/model.h"
 #include "platform/settings/qsettings/system_settings_store.h"
 #include "platform/single_instance.h"
 #include "platform/user_folders.h"
@@ -46,7 +47,8 @@ int main(int argc, char *argv[])
     // names that locate the settings are set.
     zaz::SystemTimeSource time;
     zaz::SystemSettingsStore settings;
-    AppDelegate delegate(time, settings);
+    // The personal data, read from its file now.
+    AppDelegate delegate(time, settings, Model::shared());
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
     instance->serve([&delegate] {
         if (CompanionPresenter *companion = delegate.companion())

@@ -17,7 +17,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QSettings>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -106,8 +105,7 @@ DashboardController::DashboardController(Environment environment)
 
     QPlainTextEdit *editor = m_memo->editor();
     m_memoSaver = std::make_unique<MemoSaver>(
-        m_environment.model, [editor] { return editor->toPlainText(); },
-        MemoSaver::Environment{m_environment.makeTimer, m_environment.now});
+        m_environment.model, [editor] { return editor->toPlainText(); }, m_environment.time);
     editor->setPlainText(m_memoSaver->storedText());
     connect(editor, &QPlainTextEdit::textChanged, this, [this] { m_memoSaver->edited(); });
     m_shareMenu = new MemoShareMenu(m_environment.share, m_memo->shareButton());
@@ -115,8 +113,7 @@ DashboardController::DashboardController(Environment environment)
     connect(m_memo->shareButton(), &QPushButton::clicked, this, &DashboardController::shareNote);
 
     FocusCountdown::View &focusView = *this;
-    m_focus = std::make_unique<FocusCountdown>(
-        focusView, m_environment.focusScale, FocusCountdown::Environment{m_environment.makeTimer, m_environment.now});
+    m_focus = std::make_unique<FocusCountdown>(focusView, m_environment.focusScale, m_environment.time);
     connect(
         m_focusPanel->preset(), &SegmentedControl::selected, this, [this](int index) { m_focus->changePreset(index); });
     connect(m_focusPanel->toggleButton(), &QPushButton::clicked, this, &DashboardController::toggleFocus);
@@ -163,7 +160,7 @@ QWidget *DashboardController::buildBand()
 
 QWidget *DashboardController::buildRoom()
 {
-    m_room = new RoomPlaceholder(m_environment.now, m_window.get());
+    m_room = new RoomPlaceholder(m_environment.time, m_window.get());
     m_room->setFixedHeight(roomHeight);
     m_room->onActorTap = [this] { greet(); };
     m_room->installEventFilter(this);
@@ -191,8 +188,7 @@ QWidget *DashboardController::buildTabs()
 
 void DashboardController::restoreTab()
 {
-    const QVariant stored = m_environment.settings.value(tabKey);
-    const int index = stored.typeId() == QMetaType::QString ? int(sections().indexOf(stored.toString())) : -1;
+    const int index = int(sections().indexOf(m_environment.settings.readString(tabKey)));
     if (index < 0)
         return;
     m_tabs->setCurrentIndex(index);

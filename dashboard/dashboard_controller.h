@@ -1,12 +1,12 @@
 #pragma once
 
+#include "base/time_source.h"
 #include "companion/companion_event.h"
-#include "companion/one_shot_timer.h"
 #include "dashboard/focus_countdown.h"
 #include "dashboard/memo_share_menu.h"
+#include "platform/settings_store.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -16,7 +16,6 @@
 #include <optional>
 
 class Model;
-class QSettings;
 class QStackedWidget;
 class QToolButton;
 class QWidget;
@@ -40,9 +39,8 @@ public:
         // The personal data; the memo is its first note.
         Model &model;
         // Where the chosen tab is remembered ("dashboardTab").
-        QSettings &settings;
-        OneShotTimerFactory makeTimer = makeQtOneShotTimer;
-        std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+        SettingsStore &settings;
+        TimeSource &time;
         double focusScale = 1.0;
         std::function<void()> beep = QApplication::beep;
         MemoShareMenu::Actions share = MemoShareMenu::systemActions();

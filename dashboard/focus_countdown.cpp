@@ -49,12 +49,12 @@ qint64 floorDivide(qint64 a, qint64 b)
 
 } // namespace
 
-FocusCountdown::FocusCountdown(View &view, double scale, Environment environment)
+FocusCountdown::FocusCountdown(View &view, double scale, TimeSource &time)
     : m_view(view),
       m_scale(scale),
-      m_environment(std::move(environment)),
-      m_tickTimer(m_environment.makeTimer()),
-      m_hideTimer(m_environment.makeTimer()),
+      m_time(time),
+      m_tickTimer(time.repeatingTimer()),
+      m_hideTimer(time.oneShotTimer()),
       m_selectedSeconds(focusLength(shortBase, scale)),
       m_seconds(m_selectedSeconds)
 {
@@ -78,7 +78,7 @@ qint64 FocusCountdown::remainingSeconds() const
     // The end minus now, rounded up to whole seconds: the seconds at the start less the
     // whole seconds gone since (more, if the clock was set back).
     qint64 elapsedMsecs = 0;
-    if (qSubOverflow(m_environment.now().toMSecsSinceEpoch(), *m_startMsecs, &elapsedMsecs))
+    if (qSubOverflow(m_time.now().toMSecsSinceEpoch(), *m_startMsecs, &elapsedMsecs))
         return 0;
     qint64 left = 0;
     if (qSubOverflow(m_secondsAtStart, floorDivide(elapsedMsecs, 1000), &left))
@@ -134,23 +134,15 @@ void FocusCountdown::toggle()
         m_seconds = m_selectedSeconds;
     setButtonTitle(runningTitle);
     m_view.roomSay(QStringLiteral("ここで見守ってるね。"));
-    m_startMsecs = m_environment.now().toMSecsSinceEpoch();
+    m_startMsecs = m_time.now().toMSecsSinceEpoch();
     m_secondsAtStart = m_seconds;
-    scheduleTick();
+    m_tickTimer->start(tickInterval, [this] { tick(); });
     if (m_seconds < m_selectedSeconds) {
         emitEvent(CompanionEvent::focusResumed());
     } else {
         m_milestonesSent.clear();
         emitEvent(CompanionEvent::focusStarted());
     }
-}
-
-void FocusCountdown::scheduleTick()
-{
-    m_tickTimer->start(tickInterval, [this] {
-        scheduleTick();
-        tick();
-    });
 }
 
 void FocusCountdown::tick()
@@ -214,7 +206,7 @@ void FocusCountdown::emitEvent(const CompanionEvent &event)
     const CompanionEvent::Kind kind = event.kind();
     if (const std::optional<QString> spot = spotFor(kind))
         m_view.roomMove(*spot);
-    const QString message = event.message(m_environment.now());
+    const QString message = event.message(m_time.now());
     if (!message.isEmpty())
         m_view.roomSay(message);
     // A copy: the callback may replace itself.

@@ -1,9 +1,8 @@
 #pragma once
 
+#include "base/time_source.h"
 #include "companion/companion_event.h"
-#include "companion/one_shot_timer.h"
 
-#include <QDateTime>
 #include <QSet>
 #include <QString>
 
@@ -40,18 +39,13 @@ public:
         virtual void hideWindow() = 0;
     };
 
-    struct Environment {
-        OneShotTimerFactory makeTimer = makeQtOneShotTimer;
-        std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
-    };
-
     static constexpr qint64 shortBase = 1500;
     static constexpr qint64 longBase = 3000;
     static constexpr std::chrono::milliseconds tickInterval{500};
     static constexpr std::chrono::milliseconds hideDelay{1200};
 
     // Ready with the short preset; the display shows its length.
-    FocusCountdown(View &view, double scale, Environment environment);
+    FocusCountdown(View &view, double scale, TimeSource &time);
 
     // The preset control: 0 is "25分", any other index "50分". Resets to the new length.
     void changePreset(int index);
@@ -81,7 +75,6 @@ private:
     // Back to a full countdown of `length` seconds.
     void resetTo(qint64 length);
     void tick();
-    void scheduleTick();
     void finish();
     void stopCounting();
     void updateDisplay();
@@ -92,9 +85,9 @@ private:
 
     View &m_view;
     double m_scale;
-    Environment m_environment;
-    std::unique_ptr<OneShotTimer> m_tickTimer;
-    std::unique_ptr<OneShotTimer> m_hideTimer;
+    TimeSource &m_time;
+    std::unique_ptr<Timer> m_tickTimer;
+    std::unique_ptr<Timer> m_hideTimer;
     qint64 m_selectedSeconds;
     qint64 m_seconds;
     // While running: when the count (re)started, in milliseconds since the epoch, and the

@@ -4,11 +4,8 @@
 
 namespace zaz {
 
-MemoSaver::MemoSaver(Model &model, std::function<QString()> currentText, Environment environment)
-    : m_model(model),
-      m_currentText(std::move(currentText)),
-      m_environment(std::move(environment)),
-      m_timer(m_environment.makeTimer())
+MemoSaver::MemoSaver(Model &model, std::function<QString()> currentText, TimeSource &time)
+    : m_model(model), m_currentText(std::move(currentText)), m_time(time), m_timer(time.oneShotTimer())
 {
 }
 
@@ -32,7 +29,7 @@ void MemoSaver::save()
 {
     m_timer->cancel();
     const QString text = m_currentText();
-    const DateTime now = DateTime::fromQDateTime(m_environment.now());
+    const DateTime now = DateTime::fromQDateTime(m_time.now());
     // Text and date change together, in one write.
     m_model.update([&](StoredData &data) {
         if (data.notes.isEmpty()) {

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "companion/one_shot_timer.h"
+#include "base/time_source.h"
 
-#include <QDateTime>
 #include <QString>
 
 #include <chrono>
@@ -18,15 +17,10 @@ namespace zaz {
 // never shown or changed; every save carries them along.
 class MemoSaver {
 public:
-    struct Environment {
-        OneShotTimerFactory makeTimer = makeQtOneShotTimer;
-        std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
-    };
-
     static constexpr std::chrono::milliseconds debounce{450};
 
     // `currentText` reads the editor's whole text when a save happens.
-    MemoSaver(Model &model, std::function<QString()> currentText, Environment environment);
+    MemoSaver(Model &model, std::function<QString()> currentText, TimeSource &time);
 
     // The memo as stored: the first note's text, or empty when there is none.
     QString storedText() const;
@@ -42,8 +36,8 @@ public:
 private:
     Model &m_model;
     std::function<QString()> m_currentText;
-    Environment m_environment;
-    std::unique_ptr<OneShotTimer> m_timer;
+    TimeSource &m_time;
+    std::unique_ptr<Timer> m_timer;
 };
 
 } // namespace zaz

@@ -4,8 +4,7 @@
 
 namespace zaz {
 
-RoomPlaceholder::RoomPlaceholder(std::function<QDateTime()> now, QWidget *parent)
-    : QWidget(parent), m_now(std::move(now))
+RoomPlaceholder::RoomPlaceholder(TimeSource &time, QWidget *parent) : QWidget(parent), m_time(time)
 {
 }
 

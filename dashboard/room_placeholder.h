@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDateTime>
+#include "base/time_source.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -13,11 +14,11 @@ namespace zaz {
 class RoomPlaceholder : public QWidget {
     Q_OBJECT
 public:
-    explicit RoomPlaceholder(std::function<QDateTime()> now, QWidget *parent = nullptr);
+    explicit RoomPlaceholder(TimeSource &time, QWidget *parent = nullptr);
 
     // "day" for hours 6 to 15, "evening" for 16 to 18, "night" otherwise.
     static QString paletteName(int hour);
-    QString paletteName() const { return paletteName(m_now().time().hour()); }
+    QString paletteName() const { return paletteName(m_time.now().time().hour()); }
 
     void moveTo(const QString &spot);
     QString spot() const { return m_spot; }
@@ -36,7 +37,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    std::function<QDateTime()> m_now;
+    TimeSource &m_time;
     QString m_spot = QStringLiteral("idle");
     QString m_bubbleText;
     bool m_running = false;

@@ -1,7 +1,11 @@
 #include "app/app_delegate.h"
 #include "app/application_names.h"
 #include "companion/companion_clock.h"
+#include "dashboard/dashboard_controller.h"
+#include "data/model.h"
+#include "data/secure_store.h"
 #include "platform/settings/qsettings/system_settings_store.h"
+#include "tests/support/dummy_keychain.h"
 #include "tests/support/manual_time.h"
 #include "tests/support/memory_settings.h"
 #include "tests/support/temporary_home.h"
@@ -9,6 +13,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -18,15 +23,23 @@ namespace {
 
 const QDateTime morning(QDate(2026, 3, 5), QTime(8, 15));
 
-// One run of the program against the test's settings, with time moved by hand.
+// One run of the program against the test's settings and personal data in a temporary
+// folder, with time moved by hand.
 struct Launch {
-    Launch(QDateTime at, SettingsStore &settings) : time(std::move(at)), delegate(time, settings)
+    Launch(QDateTime at, SettingsStore &settings)
+        : time(std::move(at)),
+          store(std::make_unique<DummyKeychain>(), folder.filePath("personal-data.bin")),
+          model(store),
+          delegate(time, settings, model)
     {
         delegate.applicationDidFinishLaunching();
     }
     PresenterModel::State state() const { return delegate.companion()->model().state(); }
 
     ManualTime time;
+    QTemporaryDir folder;
+    SecureStore store;
+    Model model;
     AppDelegate delegate;
 };
 
@@ -115,6 +128,60 @@ private slots:
         Launch launch(morning, m_settings);
         QCOMPARE(launch.state(), pinned ? PresenterModel::State::pinned : PresenterModel::State::hidden);
         QCOMPARE(launch.delegate.companion()->window()->isVisible(), pinned);
+    }
+
+    // A click on the companion opens the dashboard on its current tab.
+    void theCompanionOpensTheDashboard()
+    {
+        m_settings.setValue("dashboardTab", "ToDo");
+        Launch launch(morning, m_settings);
+        QVERIFY(!launch.delegate.dashboard()->window()->isVisible());
+        launch.delegate.companion()->onTap();
+        QVERIFY(launch.delegate.dashboard()->window()->isVisible());
+        QCOMPARE(launch.delegate.dashboard()->currentTab(), 1);
+    }
+
+    void theCompanionSpeaksThroughACountdown()
+    {
+        m_settings.setValue("companionLastGreetingDay", "2026-03-05");
+        Launch launch(morning, m_settings);
+        launch.delegate.dashboard()->toggleFocus();
+        QCOMPARE(launch.state(), PresenterModel::State::shown);
+        QCOMPARE(launch.delegate.companion()->bubble()->text(), QString("ここで見守ってるね。"));
+    }
+
+    // RUVOVE_AUTOSTART_FOCUS set to exactly "1": a second after launch the dashboard opens
+    // on the focus tab with a fresh countdown running.
+    void focusStartsByItself_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("starts");
+        QTest::newRow("1") << QByteArray("1") << true;
+        QTest::newRow("true") << QByteArray("true") << false;
+        QTest::newRow("01") << QByteArray("01") << false;
+        QTest::newRow("unset") << QByteArray() << false;
+    }
+    void focusStartsByItself()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(bool, starts);
+        if (value.isNull())
+            qunsetenv("RUVOVE_AUTOSTART_FOCUS");
+        else
+            qputenv("RUVOVE_AUTOSTART_FOCUS", value);
+        m_settings.setValue("companionLastGreetingDay", "2026-03-05");
+        Launch launch(morning, m_settings);
+        qunsetenv("RUVOVE_AUTOSTART_FOCUS");
+        DashboardController *dashboard = launch.delegate.dashboard();
+        launch.time.advance(999ms);
+        QVERIFY(!dashboard->window()->isVisible());
+        launch.time.advance(1ms);
+        QCOMPARE(dashboard->window()->isVisible(), starts);
+        QCOMPARE(dashboard->focus().running(), starts);
+        if (!starts)
+            return;
+        QCOMPARE(dashboard->currentTab(), 2);
+        QCOMPARE(launch.state(), PresenterModel::State::shown);
     }
 };
 

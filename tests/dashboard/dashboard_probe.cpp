@@ -6,16 +6,17 @@
 //                                 longest wait of a key (its handling and the repaint it
 //                                 causes), and each save's time after the last key
 // Data and settings live in a temporary folder.
+#include "base/system_time_source.h"
 #include "dashboard/dashboard_controller.h"
 #include "dashboard/memo_panel.h"
 #include "data/model.h"
 #include "data/secure_store.h"
 #include "tests/support/dummy_keychain.h"
+#include "tests/support/memory_settings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
@@ -98,8 +99,9 @@ int main(int argc, char **argv)
         data.notes = {Note(text)};
         model.setStored(data);
     }
-    QSettings settings(folder.filePath("settings.ini"), QSettings::IniFormat);
-    zaz::DashboardController dashboard({model, settings});
+    zaz::SystemTimeSource time;
+    zaz::MemorySettings settings;
+    zaz::DashboardController dashboard({model, settings, time});
 
     if (mode == u"first-frame") {
         QElapsedTimer clock;

@@ -6,6 +6,7 @@
 #include "dashboard/segmented_control.h"
 #include "memo_store_fixture.h"
 #include "tests/support/manual_time.h"
+#include "tests/support/memory_settings.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -14,7 +15,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QTest>
 #include <QToolButton>
 
@@ -26,16 +26,15 @@ namespace {
 const QDateTime noon(QDate(2026, 3, 5), QTime(12, 0));
 const QDateTime lateNight(QDate(2026, 3, 5), QTime(23, 30));
 
-// One dashboard over personal data and settings in temporary folders, on a clock moved
-// by hand.
+// One dashboard over personal data in a temporary folder and settings in memory, on a
+// clock moved by hand.
 struct Dashboard {
-    explicit Dashboard(QDateTime at = noon, const QVariant &storedTab = {}, double scale = 1.0)
-        : time(std::move(at)), settings(settingsFolder.filePath("settings.ini"), QSettings::IniFormat)
+    explicit Dashboard(QDateTime at = noon, const QVariant &storedTab = {}, double scale = 1.0) : time(std::move(at))
     {
         if (storedTab.isValid())
             settings.setValue("dashboardTab", storedTab);
-        controller = std::make_unique<DashboardController>(DashboardController::Environment{
-            *data.model, settings, time.timers(), time.clock(), scale, [this] { ++beeps; }, {}});
+        controller = std::make_unique<DashboardController>(
+            DashboardController::Environment{*data.model, settings, time, scale, [this] { ++beeps; }, {}});
         controller->setOnFocusEvent([this](const CompanionEvent &event) { events << event.kind(); });
     }
     QWidget *window() const { return controller->window(); }
@@ -48,9 +47,8 @@ struct Dashboard {
     }
 
     MemoStore data;
-    QTemporaryDir settingsFolder;
     ManualTime time;
-    QSettings settings;
+    MemorySettings settings;
     int beeps = 0;
     QList<CompanionEvent::Kind> events;
     std::unique_ptr<DashboardController> controller;
@@ -291,8 +289,9 @@ private slots:
         StoredData stored;
         stored.notes = {Note("first"), Note("second")};
         data.model->setStored(stored);
-        QSettings settings(data.folder.filePath("settings.ini"), QSettings::IniFormat);
-        DashboardController controller({*data.model, settings});
+        MemorySettings settings;
+        ManualTime time(noon);
+        DashboardController controller({*data.model, settings, time});
         QCOMPARE(controller.memo()->editor()->toPlainText(), QString("first"));
     }
 

@@ -49,12 +49,27 @@ public:
     int hides = 0;
 };
 
-// A countdown on a clock moved by hand. sleep() moves the wall clock alone, as when the
-// machine sleeps and no timer fires.
+// Time moved by hand whose wall clock can also jump ahead alone, as when the machine
+// sleeps and no timer fires.
+class SleepingTime final : public TimeSource {
+public:
+    explicit SleepingTime(QDateTime start) : m_manual(std::move(start)) { }
+    QDateTime now() const override { return m_manual.now().addMSecs(slept.count()); }
+    std::chrono::milliseconds steadyTime() const override { return m_manual.steadyTime(); }
+    std::unique_ptr<Timer> oneShotTimer() override { return m_manual.oneShotTimer(); }
+    std::unique_ptr<Timer> repeatingTimer() override { return m_manual.repeatingTimer(); }
+    void advance(std::chrono::milliseconds by) { m_manual.advance(by); }
+
+    std::chrono::milliseconds slept{0};
+
+private:
+    ManualTime m_manual;
+};
+
+// A countdown on a clock moved by hand.
 struct Fixture {
     explicit Fixture(double scale = 1.0)
-        : time(QDateTime(QDate(2026, 3, 5), QTime(10, 0))),
-          countdown(view, scale, {time.timers(), [this] { return time.now().addMSecs(slept.count()); }})
+        : time(QDateTime(QDate(2026, 3, 5), QTime(10, 0))), countdown(view, scale, time)
     {
         countdown.setOnFocusEvent([this](const CompanionEvent &event) {
             events << nameOf(event);
@@ -63,7 +78,7 @@ struct Fixture {
         countdown.onFocusRemaining = [this](Remaining seconds) { remaining << seconds; };
     }
     void wait(std::chrono::milliseconds by) { time.advance(by); }
-    void sleep(std::chrono::milliseconds by) { slept += by; }
+    void sleep(std::chrono::milliseconds by) { time.slept += by; }
 
     // "toggle", "reset", "preset N", "wait MS": one step of a table row.
     void run(const QString &step)
@@ -81,8 +96,7 @@ struct Fixture {
             QFAIL(qPrintable("unknown step " + step));
     }
 
-    ManualTime time;
-    std::chrono::milliseconds slept{0};
+    SleepingTime time;
     RecordingView view;
     FocusCountdown countdown;
     QStringList events;

@@ -17,7 +17,10 @@ const QDateTime start(QDate(2026, 3, 5), QTime(10, 0));
 // The memo saver over a store in a temporary folder, with an editor text of its own.
 struct Fixture {
     explicit Fixture(MemoStore::Start begin = MemoStore::Start::fresh)
-        : data(begin), time(start), saver(*data.model, [this] { return editorText; }, {time.timers(), time.clock()})
+        : data(begin),
+          time(start),
+          saver(
+              *data.model, [this] { return editorText; }, time)
     {
     }
     void type(const QString &text)
