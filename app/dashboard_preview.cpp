@@ -12,7 +12,7 @@
 #include "dashboard/dashboard_controller.h"
 #include "dashboard/focus_settings.h"
 #include "dashboard/memo_panel.h"
-#include "dashboard/room_placeholder.h"
+#include "dashboard/room_view.h"
 #include "data/model.h"
 #include "data/secure_store.h"
 #include "platform/keychain/key_file/key_file_keychain.h"

@@ -4,7 +4,7 @@
 #include "dashboard/main_menu.h"
 #include "dashboard/memo_panel.h"
 #include "dashboard/memo_saver.h"
-#include "dashboard/room_placeholder.h"
+#include "dashboard/room_view.h"
 #include "dashboard/segmented_control.h"
 #include "dashboard/tab_frame.h"
 
@@ -160,7 +160,7 @@ QWidget *DashboardController::buildBand()
 
 QWidget *DashboardController::buildRoom()
 {
-    m_room = new RoomPlaceholder(m_environment.time, m_window.get());
+    m_room = new RoomView(m_environment.time, m_window.get());
     m_room->setFixedHeight(roomHeight);
     m_room->onActorTap = [this] { greet(); };
     m_room->installEventFilter(this);

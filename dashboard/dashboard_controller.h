@@ -25,7 +25,7 @@ namespace zaz {
 class FocusPanel;
 class MemoPanel;
 class MemoSaver;
-class RoomPlaceholder;
+class RoomView;
 class SegmentedControl;
 
 // The dashboard window: the mascot's room at the top with the shortcuts button over it,
@@ -71,7 +71,7 @@ public:
 
     QWidget *window() const { return m_window.get(); }
     int currentTab() const;
-    RoomPlaceholder *room() const { return m_room; }
+    RoomView *room() const { return m_room; }
     SegmentedControl *tabSelector() const { return m_tabSelector; }
     QToolButton *shortcutsButton() const { return m_shortcutsButton; }
     QToolButton *menuButton() const { return m_menuButton; }
@@ -105,7 +105,7 @@ private:
 
     Environment m_environment;
     std::unique_ptr<QWidget> m_window;
-    RoomPlaceholder *m_room = nullptr;
+    RoomView *m_room = nullptr;
     QToolButton *m_menuButton = nullptr;
     QToolButton *m_shortcutsButton = nullptr;
     SegmentedControl *m_tabSelector = nullptr;

@@ -2,7 +2,7 @@
 #include "dashboard/dashboard_controller.h"
 #include "dashboard/focus_panel.h"
 #include "dashboard/memo_panel.h"
-#include "dashboard/room_placeholder.h"
+#include "dashboard/room_view.h"
 #include "dashboard/segmented_control.h"
 #include "memo_store_fixture.h"
 #include "tests/support/manual_time.h"
@@ -38,7 +38,7 @@ struct Dashboard {
         controller->setOnFocusEvent([this](const CompanionEvent &event) { events << event.kind(); });
     }
     QWidget *window() const { return controller->window(); }
-    RoomPlaceholder *room() const { return controller->room(); }
+    RoomView *room() const { return controller->room(); }
     QPlainTextEdit *editor() const { return controller->memo()->editor(); }
     void presentActive(const std::optional<QString> &section = std::nullopt)
     {
@@ -150,19 +150,19 @@ private slots:
         QTest::mouseClick(dashboard.controller->tabSelector()->segment(1), Qt::LeftButton);
         QCOMPARE(dashboard.controller->currentTab(), 1);
         QCOMPARE(dashboard.settings.value("dashboardTab").toString(), QString("ToDo"));
-        QCOMPARE(dashboard.room()->bubbleText(), QString("今日の分だけ、軽く整えよう。"));
+        QCOMPARE(dashboard.room()->model().bubbleText(), QString("今日の分だけ、軽く整えよう。"));
 
         QTest::mouseClick(dashboard.controller->tabSelector()->segment(2), Qt::LeftButton);
         QCOMPARE(dashboard.settings.value("dashboardTab").toString(), QString("集中"));
-        QCOMPARE(dashboard.room()->bubbleText(), QString("少しだけ、一緒に集中しよう。"));
+        QCOMPARE(dashboard.room()->model().bubbleText(), QString("少しだけ、一緒に集中しよう。"));
 
         QTest::mouseClick(dashboard.controller->tabSelector()->segment(0), Qt::LeftButton);
-        QCOMPARE(dashboard.room()->bubbleText(), QString("思いついたこと、ここに置こう。"));
+        QCOMPARE(dashboard.room()->model().bubbleText(), QString("思いついたこと、ここに置こう。"));
 
         // The tab already shown: nothing changes, nothing is said.
         dashboard.room()->say({});
         QTest::mouseClick(dashboard.controller->tabSelector()->segment(0), Qt::LeftButton);
-        QCOMPARE(dashboard.room()->bubbleText(), QString());
+        QCOMPARE(dashboard.room()->model().bubbleText(), QString());
 
         Dashboard again;
         QCOMPARE(again.controller->currentTab(), 0);
@@ -186,7 +186,7 @@ private slots:
         QCOMPARE(dashboard.controller->currentTab(), tab);
         QCOMPARE(dashboard.controller->tabSelector()->selectedIndex(), tab);
         QVERIFY(dashboard.window()->isActiveWindow());
-        QVERIFY(dashboard.room()->running());
+        QVERIFY(dashboard.room()->model().running());
     }
 
     // The keyboard starts at the tab's own control, and later stays where the user left it.
@@ -222,7 +222,7 @@ private slots:
         const QPoint place = dashboard.window()->pos();
         dashboard.window()->close();
         QVERIFY(!dashboard.window()->isVisible());
-        QVERIFY(!dashboard.room()->running());
+        QVERIFY(!dashboard.room()->model().running());
         dashboard.presentActive("ToDo");
         QCOMPARE(dashboard.window()->pos(), place);
     }
@@ -234,7 +234,7 @@ private slots:
         QStringList said;
         for (int click = 0; click < 4; ++click) {
             QTest::mouseClick(dashboard.room(), Qt::LeftButton, {}, QPoint(100, 200));
-            said << dashboard.room()->bubbleText();
+            said << dashboard.room()->model().bubbleText();
         }
         QCOMPARE(
             said, (QStringList{"ここにいるよ。", "ひとつずつで大丈夫。", "今日もおつかれさま。", "ここにいるよ。"}));
@@ -443,7 +443,7 @@ private slots:
         QVERIFY(dashboard.window()->isVisible());
         dashboard.time.advance(1ms);
         QVERIFY(!dashboard.window()->isVisible());
-        QVERIFY(!dashboard.room()->running());
+        QVERIFY(!dashboard.room()->model().running());
 
         dashboard.time.advance(14s);
         using K = CompanionEvent::Kind;
