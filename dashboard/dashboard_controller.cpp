@@ -238,12 +238,15 @@ void DashboardController::present(const std::optional<QString> &section)
         selectTab(int(sections().indexOf(*section)));
     placeOnScreen();
     // Opened for the first time, the keyboard goes to the tab's own control (the memo's
-    // text, the timer's button); later, it stays where the user left it.
+    // text, the timer's button) or else to the tab selector; later, it stays where the
+    // user left it.
     if (!m_window->focusWidget()) {
         if (m_tabs->currentWidget() == m_memo)
             m_memo->editor()->setFocus();
         else if (m_tabs->currentWidget() == m_focusPanel)
             m_focusPanel->toggleButton()->setFocus();
+        else
+            m_tabSelector->segment(m_tabSelector->selectedIndex())->setFocus();
     }
     m_window->show();
     if (m_window->isMinimized())

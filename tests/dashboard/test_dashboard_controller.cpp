@@ -198,6 +198,8 @@ private slots:
                               << "QPlainTextEdit";
         QTest::newRow("focus") << "集中"
                                << "QPushButton";
+        QTest::newRow("to-do, still empty: the selected segment") << "ToDo"
+                                                                  << "zaz::Segment";
     }
     void theFirstFocus()
     {
@@ -207,6 +209,8 @@ private slots:
         dashboard.presentActive();
         QVERIFY(QApplication::focusWidget());
         QCOMPARE(QApplication::focusWidget()->metaObject()->className(), control);
+        if (control == u"zaz::Segment")
+            QCOMPARE(QApplication::focusWidget(), dashboard.controller->tabSelector()->segment(1));
         dashboard.controller->shortcutsButton()->setFocus();
         dashboard.window()->close();
         dashboard.presentActive();
