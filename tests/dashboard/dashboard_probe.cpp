@@ -126,15 +126,18 @@ int main(int argc, char **argv)
     QTest::qWait(500);
     const ino_t before = inodeOf(dataFile);
     double longestWait = 0;
+    double longestCpu = 0;
     QElapsedTimer sinceLastKey;
     for (int key = 0; key < 50; ++key) {
         QElapsedTimer wait;
         wait.start();
+        const double cpuBefore = threadCpuMs();
         const int framesBefore = app.frames;
         QTest::keyClick(editor, char('a' + key % 26));
         while (app.frames == framesBefore)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         longestWait = std::max(longestWait, double(wait.nsecsElapsed()) / 1e6);
+        longestCpu = std::max(longestCpu, threadCpuMs() - cpuBefore);
         sinceLastKey.start();
         QTest::qWait(60);
         if (inodeOf(dataFile) != before)
@@ -151,7 +154,8 @@ int main(int argc, char **argv)
             last = now;
         }
     }
-    std::printf("longest key wait: %.2f ms over 50 keys; saves after the last key:", longestWait);
+    std::printf("longest key wait: %.2f ms (processor %.2f ms) over 50 keys; saves after the last key:", longestWait,
+        longestCpu);
     for (double at : saves)
         std::printf(" %.0f ms", at);
     std::printf(" (%lld in all)\n", static_cast<long long>(saves.size()));
