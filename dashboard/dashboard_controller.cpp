@@ -108,6 +108,12 @@ DashboardController::DashboardController(Environment environment)
         m_environment.model, [editor] { return editor->toPlainText(); }, m_environment.time);
     editor->setPlainText(m_memoSaver->storedText());
     connect(editor, &QPlainTextEdit::textChanged, this, [this] { m_memoSaver->edited(); });
+    // Quitting (from the menu, or a termination signal) within the pause after typing
+    // would lose the last words.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+        if (m_memoSaver->savePending())
+            m_memoSaver->save();
+    });
     m_shareMenu = new MemoShareMenu(m_environment.share, m_memo->shareButton());
     m_memo->shareButton()->setToolTip(MemoShareMenu::offerText());
     connect(m_memo->shareButton(), &QPushButton::clicked, this, &DashboardController::shareNote);

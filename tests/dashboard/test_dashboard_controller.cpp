@@ -287,6 +287,20 @@ private slots:
         QCOMPARE(dashboard.editor()->toPlainText(), QString("groceries"));
     }
 
+    // Quitting right after typing keeps the last words; without typing nothing is written.
+    void quittingSavesWhatIsPending()
+    {
+        Dashboard dashboard;
+        dashboard.presentActive();
+        QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit");
+        QVERIFY(dashboard.data.fileBytes().isEmpty());
+        dashboard.editor()->setFocus();
+        QTest::keyClicks(dashboard.editor(), "last words");
+        QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit");
+        QCOMPARE(dashboard.data.model->stored().notes.first().text, QString("last words"));
+        QVERIFY(!dashboard.data.fileBytes().isEmpty());
+    }
+
     void theMemoOpensWithTheFirstNote()
     {
         MemoStore data;
