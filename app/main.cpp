@@ -4,6 +4,7 @@
 #include "app/quit_on_signal.h"
 #include "base/app_identity.h"
 #include "base/system_time_source.h"
+#include "dashboard/dashboard_controller.h"
 #include "data/model.h"
 #include "platform/settings/qsettings/system_settings_store.h"
 #include "platform/single_instance.h"
@@ -50,9 +51,7 @@ int main(int argc, char *argv[])
     // The personal data, read from its file now.
     AppDelegate delegate(time, settings, Model::shared());
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
-    instance->serve([&delegate] {
-        if (CompanionPresenter *companion = delegate.companion())
-            companion->show(CompanionEvent::summoned());
-    });
+    // Started again while running: the dashboard comes forward.
+    instance->serve([&delegate] { delegate.dashboard()->present(); });
     return QApplication::exec();
 }
