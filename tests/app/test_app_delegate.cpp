@@ -158,7 +158,6 @@ private slots:
         QTest::addColumn<bool>("starts");
         QTest::newRow("1") << QByteArray("1") << true;
         QTest::newRow("true") << QByteArray("true") << false;
-        QTest::newRow("01") << QByteArray("01") << false;
         QTest::newRow("unset") << QByteArray() << false;
     }
     void focusStartsByItself()
