@@ -1,0 +1,60 @@
+#pragma once
+
+#include "base/time_source.h"
+#include "platform/reminder.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace zaz {
+
+class RemindersStore;
+class SettingsStore;
+
+// Announces reminders as they fall due. Once a minute it asks the store for the open
+// reminders due within the last six hours and hands the earliest one not announced
+// before to `onDue`: one per pass, so several due at once come out a minute apart. What
+// was announced is remembered in the settings as "identifier@epochSeconds", so a reminder
+// comes up once per due time, across launches. Without access it stays silent; it never
+// asks for access itself.
+class ReminderWatcher : public QObject {
+    Q_OBJECT
+
+public:
+    // The settings key of the announced list, oldest first.
+    static const QString announcedKey;
+    // How many announced keys are kept; older ones are dropped first.
+    static constexpr int announcedLimit = 200;
+    // How far back a due time may lie for its reminder to be announced.
+    static constexpr qint64 windowSeconds = 6 * 60 * 60;
+    static constexpr std::chrono::seconds interval{60};
+
+    // All three must outlive the watcher.
+    ReminderWatcher(RemindersStore &store, TimeSource &time, SettingsStore &settings, QObject *parent = nullptr);
+    ~ReminderWatcher() override;
+
+    // The key of a reminder at its due time; an undated one counts as due at the epoch.
+    static QString announcedKeyOf(const Reminder &reminder);
+
+    // Called with each reminder to announce.
+    std::function<void(const Reminder &)> onDue;
+
+    // (Re)starts the minute cycle and checks at once.
+    void start();
+
+private:
+    void check();
+    void announceFirstNew(QList<Reminder> reminders, const QDateTime &now);
+    QStringList announced() const;
+
+    RemindersStore &m_store;
+    TimeSource &m_time;
+    SettingsStore &m_settings;
+    std::unique_ptr<Timer> m_timer;
+};
+
+} // namespace zaz
