@@ -12,6 +12,11 @@ Model &Model::shared()
     return model;
 }
 
+bool Model::saveLocked() const
+{
+    return m_store.saveLocked();
+}
+
 void Model::setStored(StoredData value)
 {
     m_stored = std::move(value);

@@ -21,6 +21,8 @@ public:
     static Model &shared();
 
     const StoredData &stored() const { return m_stored; }
+    // Whether changes are no longer saved: the data could not be read, or a save failed.
+    bool saveLocked() const;
     void setStored(StoredData value);
     // Applies `change` to the value in place, then saves it.
     void update(const std::function<void(StoredData &)> &change);

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "platform/reminder.h"
+#include "platform/reminders_store.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class Model;
+
+namespace zaz {
+
+class SettingsStore;
+class TimeSource;
+
+// What the to-do tab does, apart from its widgets: it follows the reminders store's
+// access, lists the open reminders by due date, adds and completes them, opens the
+// default list's folder, and once moves the older local to-do items into the store.
+// Every store answer arrives later on this thread; the status line and the list change
+// only then. A refused action beeps and changes nothing.
+class TodoList : public QObject {
+    Q_OBJECT
+
+public:
+    struct Environment {
+        RemindersStore &store;
+        // Where "didMigrateLocalTodosToReminders" is kept.
+        SettingsStore &settings;
+        // The personal data holding the older local to-do items.
+        Model &model;
+        TimeSource &time;
+        std::function<void()> beep;
+        // Opens a folder with the desktop's handler; false when that failed.
+        std::function<bool(const QString &folder)> openFolder;
+        // Lets the room say a sentence.
+        std::function<void(const QString &text)> roomSay;
+    };
+
+    enum class State { NotConnected, Granted, Refused };
+
+    static const QString migratedKey;
+
+    explicit TodoList(Environment environment, QObject *parent = nullptr);
+
+    // A status text naming the store: on macOS as the system's own store calls itself,
+    // elsewhere with the store's name in its place.
+    static QString namingStore(const QString &text, const QString &storeName);
+
+    State state() const { return m_state; }
+    QString status() const { return m_status; }
+    // The connect button's title for the current state.
+    QString connectTitle() const;
+    // The open reminders on show, in display order.
+    const QList<Reminder> &reminders() const { return m_reminders; }
+
+    // Reads the access state again and, with access, loads the reminders.
+    void refreshAuthorization();
+    // Asks for access; once granted, moves the local items and loads the reminders.
+    void connectReminders();
+    // Adds a reminder titled `text` without the blanks around it.
+    void add(const QString &text);
+    // Completes the reminder at `row`; -1 for no selection.
+    void complete(int row);
+    // Opens the default list's folder.
+    void openReminders();
+    void loadReminders();
+    // Moves the local to-do items into the store, once.
+    void migrateLocalTodosIfNeeded();
+
+signals:
+    // The state, the status line or the list changed.
+    void changed();
+    // A reminder titled `title` was added.
+    void added(const QString &title);
+
+private:
+    void setStatus(const QString &status);
+    void showFetched(ReminderFetch fetch);
+    void writeMigration(const ReminderList &list, const QStringList &texts);
+
+    Environment m_environment;
+    State m_state = State::NotConnected;
+    QString m_status;
+    // Whether the status line tells of a fetch that went wrong, to be cleared by one that works.
+    bool m_statusTellsOfFetch = false;
+    QList<Reminder> m_reminders;
+};
+
+} // namespace zaz
