@@ -4,10 +4,10 @@
 #include "companion/reminder_watcher.h"
 #include "platform/reminders/fake/fake_reminders_store.h"
 #include "platform/reminders/vdir/vdir_reminders_store.h"
-#include "tests/platform/reminders_testing.h"
-#include "tests/platform/todoman.h"
 #include "tests/support/manual_time.h"
 #include "tests/support/memory_settings.h"
+#include "tests/support/reminders_testing.h"
+#include "tests/support/todoman.h"
 #include "widgets/speech_bubble.h"
 
 #include <QApplication>

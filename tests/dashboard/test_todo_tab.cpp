@@ -5,12 +5,12 @@
 #include "dashboard/todo_tab.h"
 #include "data/model.h"
 #include "data/secure_store.h"
-#include "platform/keychain/dummy/dummy_keychain.h"
 #include "platform/reminders/fake/fake_reminders_store.h"
 #include "platform/reminders/vdir/vdir_reminders_store.h"
-#include "tests/platform/reminders_testing.h"
+#include "tests/support/dummy_keychain.h"
 #include "tests/support/manual_time.h"
 #include "tests/support/memory_settings.h"
+#include "tests/support/reminders_testing.h"
 
 #include <QLabel>
 #include <QLineEdit>

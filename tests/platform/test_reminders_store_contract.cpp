@@ -3,7 +3,7 @@
 
 #include "platform/reminders/fake/fake_reminders_store.h"
 #include "platform/reminders/vdir/vdir_reminders_store.h"
-#include "reminders_testing.h"
+#include "tests/support/reminders_testing.h"
 
 #include <QSettings>
 #include <QtTest>

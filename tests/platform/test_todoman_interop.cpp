@@ -2,8 +2,8 @@
 // folder: each must see and keep what the other wrote.
 
 #include "platform/reminders/vdir/vdir_reminders_store.h"
-#include "reminders_testing.h"
-#include "todoman.h"
+#include "tests/support/reminders_testing.h"
+#include "tests/support/todoman.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #include "platform/reminders/vdir/vdir_reminders_store.h"
 #include "platform/reminders_store_factory.h"
-#include "reminders_testing.h"
+#include "tests/support/reminders_testing.h"
 
 #include <QSettings>
 #include <QtTest>

@@ -2,7 +2,7 @@
 
 // todoman, a to-do program we did not write, run on a scratch home against a store folder.
 
-#include "reminders_testing.h"
+#include "tests/support/reminders_testing.h"
 
 #include <QDateTime>
 #include <QJsonArray>

@@ -4,8 +4,8 @@
 // writing item files as other programs would.
 
 #include "platform/reminders_store.h"
+#include "tests/support/files.h"
 
-#include <QFile>
 #include <QTest>
 
 #include <optional>
@@ -65,18 +65,6 @@ inline QByteArray todoFile(const QByteArray &uid, const QByteArray &lines = {})
 {
     return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other Program//EN\r\nBEGIN:VTODO\r\nUID:" + uid +
         "\r\nDTSTAMP:20240101T000000Z\r\n" + lines + "END:VTODO\r\nEND:VCALENDAR\r\n";
-}
-
-inline QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-inline bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 } // namespace zaz::testing
