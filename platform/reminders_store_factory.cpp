@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
 
 namespace zaz {
 
@@ -11,9 +10,9 @@ const QString remindersFolderKey = QStringLiteral("remindersFolder");
 namespace {
 
 // The folder the setting names, or none when it is unset or not a usable path.
-QString configuredFolder(const QSettings &settings)
+QString configuredFolder(const SettingsStore &settings)
 {
-    QString path = settings.value(remindersFolderKey).toString().trimmed();
+    QString path = settings.readString(remindersFolderKey).trimmed();
     if (path.startsWith(QStringLiteral("~/")))
         path = QDir::homePath() + path.mid(1);
     if (path.isEmpty() || !QDir::isAbsolutePath(path))
@@ -29,12 +28,12 @@ QString defaultRemindersFolder(const QString &dataFolder)
 }
 
 std::unique_ptr<VdirRemindersStore> createRemindersStore(
-    QSettings &settings, const QString &dataFolder, VdirRemindersStore::AskUser askUser)
+    SettingsStore &settings, const std::optional<QString> &dataFolder, VdirRemindersStore::AskUser askUser)
 {
     const QString configured = configuredFolder(settings);
     if (configured.isEmpty()) {
-        return std::make_unique<VdirRemindersStore>(
-            defaultRemindersFolder(dataFolder), QStringLiteral("この端末のリマインダー"), settings, std::move(askUser));
+        return std::make_unique<VdirRemindersStore>(dataFolder ? defaultRemindersFolder(*dataFolder) : QString(),
+            QStringLiteral("この端末のリマインダー"), settings, std::move(askUser));
     }
     return std::make_unique<VdirRemindersStore>(configured,
         QStringLiteral("「%1」のリマインダー").arg(QFileInfo(configured).fileName()), settings, std::move(askUser));

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "platform/reminders/vdir/vdir_reminders_store.h"
+#include "platform/settings_store.h"
 
 #include <QString>
 
 #include <memory>
-
-class QSettings;
+#include <optional>
 
 namespace zaz {
 
@@ -18,9 +18,10 @@ extern const QString remindersFolderKey;
 // The folder the store uses unless the setting names another: "reminders" in the
 // program's data folder.
 QString defaultRemindersFolder(const QString &dataFolder);
-// The user's reminders store, in the folder the setting names or else the default folder;
-// `settings` must outlive it.
+// The user's reminders store, in the folder the setting names or else the default folder
+// in `dataFolder`. Without either (no home folder) the store has no folder and never
+// reads or writes anything. `settings` must outlive the store.
 std::unique_ptr<VdirRemindersStore> createRemindersStore(
-    QSettings &settings, const QString &dataFolder, VdirRemindersStore::AskUser askUser);
+    SettingsStore &settings, const std::optional<QString> &dataFolder, VdirRemindersStore::AskUser askUser);
 
 } // namespace zaz

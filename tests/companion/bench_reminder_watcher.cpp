@@ -12,7 +12,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QSettings>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -67,7 +66,7 @@ void BM_WatcherPass(benchmark::State &state)
     application();
     QTemporaryDir scratch;
     writeList(scratch.filePath(QStringLiteral("reminders/tasks")));
-    QSettings storeSettings(scratch.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    MemorySettings storeSettings;
     VdirRemindersStore store(scratch.filePath(QStringLiteral("reminders")), QStringLiteral("bench"), storeSettings,
         [](const QString &, auto answer) { answer(true); });
     {

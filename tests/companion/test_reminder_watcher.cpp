@@ -11,7 +11,6 @@
 #include "widgets/speech_bubble.h"
 
 #include <QApplication>
-#include <QSettings>
 #include <QtTest>
 
 #include <ctime>
@@ -41,7 +40,7 @@ class TestReminderWatcher : public QObject {
     // Today at 09:30 local time.
     const QDateTime m_start{QDate(2026, 3, 10), QTime(9, 30), Qt::LocalTime};
     std::unique_ptr<QTemporaryDir> m_scratch;
-    std::unique_ptr<QSettings> m_storeSettings;
+    std::unique_ptr<MemorySettings> m_storeSettings;
     std::unique_ptr<VdirRemindersStore> m_store;
     QString m_listFolder;
     std::unique_ptr<ManualTime> m_time;
@@ -85,7 +84,7 @@ private slots:
     void init()
     {
         m_scratch = std::make_unique<QTemporaryDir>();
-        m_storeSettings = std::make_unique<QSettings>(m_scratch->filePath(u"settings.ini"_s), QSettings::IniFormat);
+        m_storeSettings = std::make_unique<MemorySettings>();
         m_store = std::make_unique<VdirRemindersStore>(m_scratch->filePath(u"reminders"_s), u"テスト"_s,
             *m_storeSettings, [](const QString &, auto answer) { answer(true); });
         QVERIFY(requestAccess(*m_store));

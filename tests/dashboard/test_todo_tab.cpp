@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSettings>
 #include <QToolButton>
 #include <QtTest>
 
@@ -57,7 +56,7 @@ class TestTodoTab : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> m_scratch;
-    std::unique_ptr<QSettings> m_storeSettings;
+    std::unique_ptr<MemorySettings> m_storeSettings;
     std::unique_ptr<VdirRemindersStore> m_vdir;
     std::unique_ptr<FakeRemindersStore> m_fake;
     std::unique_ptr<SecureStore> m_dataStore;
@@ -133,7 +132,7 @@ private slots:
     void init()
     {
         m_scratch = std::make_unique<QTemporaryDir>();
-        m_storeSettings = std::make_unique<QSettings>(m_scratch->filePath(u"settings.ini"_s), QSettings::IniFormat);
+        m_storeSettings = std::make_unique<MemorySettings>();
         m_vdir = std::make_unique<VdirRemindersStore>(
             m_scratch->filePath(u"reminders"_s), storeName, *m_storeSettings, [this](const QString &, auto answer) {
                 ++m_questions;

@@ -1,11 +1,11 @@
 #include "platform/reminders/vdir/vdir_reminders_store.h"
+#include "tests/support/memory_settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QSettings>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -94,12 +94,11 @@ private:
 };
 
 struct Bench {
-    QSettings settings;
+    MemorySettings settings;
     VdirRemindersStore store;
 
     explicit Bench(const QString &scratch)
-        : settings(scratch + QStringLiteral("/settings.ini"), QSettings::IniFormat),
-          store(vdir().path(), QStringLiteral("bench"), settings, [](const QString &, auto answer) { answer(true); })
+        : store(vdir().path(), QStringLiteral("bench"), settings, [](const QString &, auto answer) { answer(true); })
     {
         QEventLoop loop;
         store.requestAccess(&loop, [&](bool) { loop.quit(); });

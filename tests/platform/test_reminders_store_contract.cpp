@@ -3,9 +3,9 @@
 
 #include "platform/reminders/fake/fake_reminders_store.h"
 #include "platform/reminders/vdir/vdir_reminders_store.h"
+#include "tests/support/memory_settings.h"
 #include "tests/support/reminders_testing.h"
 
-#include <QSettings>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -55,7 +55,7 @@ public:
 
 private:
     QTemporaryDir m_scratch;
-    QSettings m_settings{m_scratch.filePath(u"settings.ini"_s), QSettings::IniFormat};
+    MemorySettings m_settings;
     bool m_userSaysYes = true;
     VdirRemindersStore m_store;
 };

@@ -2,13 +2,13 @@
 // folder: each must see and keep what the other wrote.
 
 #include "platform/reminders/vdir/vdir_reminders_store.h"
+#include "tests/support/memory_settings.h"
 #include "tests/support/reminders_testing.h"
 #include "tests/support/todoman.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSettings>
 #include <QtTest>
 
 #include <ctime>
@@ -22,7 +22,7 @@ class TestTodomanInterop : public QObject {
 
     QString m_program;
     std::unique_ptr<QTemporaryDir> m_scratch;
-    std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<MemorySettings> m_settings;
     std::unique_ptr<VdirRemindersStore> m_store;
     std::unique_ptr<Todoman> m_todoman;
     ReminderList m_list;
@@ -52,7 +52,7 @@ private slots:
     void init()
     {
         m_scratch = std::make_unique<QTemporaryDir>();
-        m_settings = std::make_unique<QSettings>(m_scratch->filePath(u"settings.ini"_s), QSettings::IniFormat);
+        m_settings = std::make_unique<MemorySettings>();
         const QString folder = m_scratch->filePath(u"reminders"_s);
         m_store = std::make_unique<VdirRemindersStore>(
             folder, u"テスト"_s, *m_settings, [](const QString &, auto answer) { answer(true); });

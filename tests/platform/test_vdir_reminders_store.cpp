@@ -1,8 +1,8 @@
 #include "platform/reminders/vdir/vdir_reminders_store.h"
 #include "platform/reminders_store_factory.h"
+#include "tests/support/memory_settings.h"
 #include "tests/support/reminders_testing.h"
 
-#include <QSettings>
 #include <QtTest>
 
 #include <fcntl.h>
@@ -25,7 +25,7 @@ const QDateTime now(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC);
 // A store in a scratch folder whose user answers the access question as told.
 struct Fixture {
     QTemporaryDir scratch;
-    QSettings settings{scratch.filePath(u"settings.ini"_s), QSettings::IniFormat};
+    MemorySettings settings;
     QString root = scratch.filePath(u"vdir"_s);
     bool userSaysYes = true;
     QStringList questions;
@@ -479,12 +479,10 @@ private slots:
 
         Fixture fixture;
         const QString inbox = fixture.list(u"inbox"_s);
-        fixture.settings.sync();
         const QStringList scratchBefore = QDir(fixture.scratch.path()).entryList(QDir::AllEntries | QDir::Hidden);
         Reminder reminder{identifier, u"title"_s, {}, list, {}, storageKey};
         reminder.markCompleted(now);
         QCOMPARE(!save(*fixture.store, reminder).has_value(), saved);
-        fixture.settings.sync();
 
         QCOMPARE(QDir(fixture.scratch.path()).entryList(QDir::AllEntries | QDir::Hidden), scratchBefore);
         QCOMPARE(QDir(fixture.root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{u"inbox"_s});
@@ -760,13 +758,25 @@ private slots:
         QFETCH(QString, folder);
         QFETCH(QString, displayName);
 
-        QTemporaryDir scratch;
-        QSettings settings(scratch.filePath(u"settings.ini"_s), QSettings::IniFormat);
+        MemorySettings settings;
         if (setting.isValid())
             settings.setValue(remindersFolderKey, setting);
         const auto store = createRemindersStore(settings, u"/data/zaz"_s, [](const QString &, auto) {});
         QCOMPARE(store->folder(), folder);
         QCOMPARE(store->displayName(), displayName);
+    }
+
+    // Without a home folder there is no store folder: granted or not, no list is made
+    // (least of all at the top of the file system).
+    void withoutAFolderNothingIsMade()
+    {
+        MemorySettings settings;
+        const auto store =
+            createRemindersStore(settings, std::nullopt, [](const QString &, auto answer) { answer(true); });
+        QCOMPARE(store->folder(), QString());
+        QVERIFY(requestAccess(*store));
+        QVERIFY(!defaultList(*store));
+        QVERIFY(!fetchIncomplete(*store).failure.isEmpty());
     }
 
     // Answers arrive later on the store's thread; a receiver destroyed by then gets none.

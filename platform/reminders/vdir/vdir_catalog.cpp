@@ -64,6 +64,12 @@ VdirCatalog::VdirCatalog(QString root) : m_root(std::move(root))
 QList<VdirCatalog::ListFolder> VdirCatalog::listFolders(QString *failure) const
 {
     QList<ListFolder> folders;
+    // Without a home folder there is no store folder: nothing is read or made, least of
+    // all lists at the top of the file system.
+    if (m_root.isEmpty()) {
+        *failure = QStringLiteral("no folder for the reminders");
+        return folders;
+    }
     DIR *dir = ::opendir(QFile::encodeName(m_root).constData());
     if (!dir) {
         // No store folder yet is an empty store.

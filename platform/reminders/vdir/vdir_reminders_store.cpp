@@ -2,8 +2,6 @@
 
 #include "platform/reminders/vdir/vdir_catalog.h"
 
-#include <QSettings>
-
 namespace zaz {
 
 const QString VdirRemindersStore::accessKey = QStringLiteral("remindersAccess");
@@ -18,7 +16,7 @@ const QString refused = QStringLiteral("refused");
 } // namespace
 
 VdirRemindersStore::VdirRemindersStore(
-    QString folder, QString displayName, QSettings &settings, AskUser askUser, QObject *parent)
+    QString folder, QString displayName, SettingsStore &settings, AskUser askUser, QObject *parent)
     : RemindersStore(parent),
       m_folder(std::move(folder)),
       m_displayName(std::move(displayName)),
@@ -36,9 +34,9 @@ VdirRemindersStore::~VdirRemindersStore()
 
 RemindersAccess VdirRemindersStore::access() const
 {
-    if (m_settings.value(accessFolderKey).toString() != m_folder)
+    if (m_settings.readString(accessFolderKey) != m_folder)
         return RemindersAccess::NotDetermined;
-    const QString answer = m_settings.value(accessKey).toString();
+    const QString answer = m_settings.readString(accessKey);
     if (answer == granted)
         return RemindersAccess::Granted;
     if (answer == refused)
@@ -89,7 +87,7 @@ void VdirRemindersStore::fetchDefaultList(QObject *receiver, ListDone done)
         onWorker([reply](vdir::VdirCatalog &) mutable { std::move(reply).send(std::nullopt); });
         return;
     }
-    const QString preferred = m_settings.value(defaultListKey).toString();
+    const QString preferred = m_settings.readString(defaultListKey);
     // The list chosen is remembered, so that a list added later does not take its place.
     StoreReply<std::optional<ReminderList>> remember(this, this, [this, preferred](std::optional<ReminderList> list) {
         if (list && list->identifier != preferred)

@@ -2,14 +2,13 @@
 
 #include "platform/reminders/store_reply.h"
 #include "platform/reminders_store.h"
+#include "platform/settings_store.h"
 
 #include <QDateTime>
 #include <QThreadPool>
 
 #include <functional>
 #include <memory>
-
-class QSettings;
 
 namespace zaz {
 
@@ -38,7 +37,7 @@ public:
 
     // `settings` must outlive the store.
     VdirRemindersStore(
-        QString folder, QString displayName, QSettings &settings, AskUser askUser, QObject *parent = nullptr);
+        QString folder, QString displayName, SettingsStore &settings, AskUser askUser, QObject *parent = nullptr);
     // Finishes the work already requested (writes included) first.
     ~VdirRemindersStore() override;
 
@@ -62,7 +61,7 @@ private:
 
     QString m_folder;
     QString m_displayName;
-    QSettings &m_settings;
+    SettingsStore &m_settings;
     AskUser m_askUser;
     Clock m_clock = [] { return QDateTime::currentDateTimeUtc(); };
     QList<Reminder> m_held;
