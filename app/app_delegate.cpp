@@ -3,13 +3,20 @@
 #include "app/status_face.h"
 #include "base/app_identity.h"
 #include "companion/character_size.h"
+#include "companion/reminder_watcher.h"
 #include "dashboard/dashboard_controller.h"
 #include "dashboard/focus_settings.h"
 #include "dashboard/main_menu.h"
+#include "dashboard/reminders_access_dialog.h"
+#include "data/secure_store.h"
+#include "platform/reminders_store_factory.h"
 #include "platform/status_item_factory.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QMenu>
 #include <QMenuBar>
+#include <QToolButton>
 
 using namespace std::chrono_literals;
 
@@ -20,18 +27,33 @@ const QString characterSizeKey = QStringLiteral("characterSize");
 
 } // namespace
 
-AppDelegate::AppDelegate(zaz::TimeSource &time, zaz::SettingsStore &settings, Model &model)
-    : m_time(time),
-      m_settings(settings),
-      m_dashboard(std::make_unique<zaz::DashboardController>(
-          zaz::DashboardController::Environment{model, settings, time, zaz::focusScale()})),
-      m_greeting(settings, time),
-      m_focusAutoStartTimer(time.oneShotTimer())
+AppDelegate::AppDelegate(Environment environment)
+    : m_environment(std::move(environment)),
+      m_reminders(makeReminders()),
+      m_dashboard(std::make_unique<zaz::DashboardController>(zaz::DashboardController::Environment{
+          m_environment.model, m_environment.settings, m_environment.time, *m_reminders, zaz::focusScale()})),
+      m_storageAlert(m_environment.showStorageAlert ? m_environment.showStorageAlert : zaz::showStorageAlert),
+      m_greeting(m_environment.settings, m_environment.time),
+      m_focusAutoStartTimer(m_environment.time.oneShotTimer())
 {
     m_greeting.onGreet = [this] { m_companion->show(CompanionEvent::greeting()); };
 }
 
 AppDelegate::~AppDelegate() = default;
+
+std::unique_ptr<zaz::RemindersStore> AppDelegate::makeReminders()
+{
+    // The question about the store is asked over the dashboard, where its button is.
+    zaz::VdirRemindersStore::AskUser askUser = [this](const QString &folder, std::function<void(bool)> answer) {
+        zaz::askRemindersAccess(m_dashboard->window(), folder, std::move(answer));
+    };
+    if (m_environment.makeReminders)
+        return m_environment.makeReminders(std::move(askUser));
+    const std::optional<QString> dataFile = SecureStore::defaultFile();
+    const std::optional<QString> dataFolder =
+        dataFile ? std::optional(QFileInfo(*dataFile).absolutePath()) : std::nullopt;
+    return zaz::createRemindersStore(m_environment.settings, dataFolder, std::move(askUser));
+}
 
 void AppDelegate::applicationDidFinishLaunching()
 {
@@ -42,10 +64,13 @@ void AppDelegate::applicationDidFinishLaunching()
     m_mainMenu.reset(buildMainMenu(nullptr));
 #endif
     makeCompanion();
-    if (m_settings.readBool(pinnedKey, false))
+    if (m_environment.settings.readBool(pinnedKey, false))
         m_companion->setPinned(true);
     makeStatusItem();
+    offerStatusMenuElsewhere();
     wireDashboard();
+    watchStorage();
+    watchReminders();
     m_greeting.greetIfFirstToday();
     if (zaz::focusAutoStart()) {
         m_focusAutoStartTimer->start(1000ms, [this] {
@@ -56,22 +81,16 @@ void AppDelegate::applicationDidFinishLaunching()
     }
 }
 
-void AppDelegate::wireDashboard()
-{
-    // The companion speaks through a countdown; a click on it opens the dashboard.
-    m_dashboard->setOnFocusEvent([this](const CompanionEvent &event) { m_companion->show(event); });
-    m_companion->onTap = [this] { m_dashboard->present(); };
-}
-
 void AppDelegate::makeCompanion()
 {
-    const QSize size = zaz::pointSize(zaz::characterSizeNamed(m_settings.readString(characterSizeKey)));
-    m_companion = std::make_unique<CompanionPresenter>(size, PresenterModel::Environment{m_time, {}});
+    const QSize size = zaz::pointSize(zaz::characterSizeNamed(m_environment.settings.readString(characterSizeKey)));
+    m_companion = std::make_unique<CompanionPresenter>(size, PresenterModel::Environment{m_environment.time, {}});
 }
 
 void AppDelegate::makeStatusItem()
 {
-    m_status = zaz::createStatusItem(QString::fromLatin1(appID), QStringLiteral("zaz"));
+    m_status = m_environment.makeStatusItem ? m_environment.makeStatusItem()
+                                            : zaz::createStatusItem(QString::fromLatin1(appID), QStringLiteral("zaz"));
     zaz::setStatusFace(m_status.get(), QStringLiteral("default"));
     zaz::StatusMenu::Actions actions;
     actions.openDashboard = [this] { m_dashboard->present(); };
@@ -80,7 +99,60 @@ void AppDelegate::makeStatusItem()
     actions.openFocus = [this] { m_dashboard->present(QStringLiteral("集中")); };
     actions.summon = [this] { m_companion->show(CompanionEvent::summoned()); };
     actions.quit = &QCoreApplication::quit;
-    m_statusMenu = std::make_unique<zaz::StatusMenu>(std::move(actions), *m_companion, m_settings);
+    m_statusMenu = std::make_unique<zaz::StatusMenu>(std::move(actions), *m_companion, m_environment.settings);
     if (m_status)
         m_status->setMenu(m_statusMenu->menu());
+}
+
+void AppDelegate::offerStatusMenuElsewhere()
+{
+    // Offered whether or not a panel shows the status item: a panel can come and go
+    // during the session, and a right click on the companion is where people look.
+    QMenu *statusMenu = m_statusMenu->menu();
+    m_companion->onMenu = [statusMenu](QPoint at) { statusMenu->popup(at); };
+    QToolButton *button = m_dashboard->menuButton();
+    if (!button)
+        return;
+    // The same entries, so their check marks agree; quitting is in the application menu.
+    QList<QAction *> entries = statusMenu->actions();
+    entries.removeOne(m_statusMenu->quitItem());
+    while (!entries.isEmpty() && entries.last()->isSeparator())
+        entries.removeLast();
+    QMenu *menu = button->menu();
+    QAction *first = menu->actions().value(0);
+    menu->insertActions(first, entries);
+    menu->insertSeparator(first);
+}
+
+void AppDelegate::wireDashboard()
+{
+    // The companion speaks through a countdown and the face in the status item follows
+    // it; the time left shows beside the face. A click on the companion opens the dashboard.
+    m_dashboard->setOnFocusEvent([this](const CompanionEvent &event) {
+        m_companion->show(event);
+        if (const std::optional<QString> face = zaz::statusFaceAfter(event))
+            zaz::setStatusFace(m_status.get(), *face);
+    });
+    m_dashboard->setOnFocusRemaining([this](std::optional<qint64> seconds) {
+        zaz::showCountdown(m_status.get(), seconds ? std::optional(int(*seconds)) : std::nullopt);
+    });
+    m_companion->onTap = [this] { m_dashboard->present(); };
+}
+
+void AppDelegate::watchStorage()
+{
+    // The store reports failures from the event loop, so one found while the data was
+    // first read (when the dashboard was built) arrives after this connection.
+    connect(&m_environment.store, &SecureStore::failed, this,
+        [this](const QString &message) { m_storageAlert.report(message); });
+}
+
+void AppDelegate::watchReminders()
+{
+    m_reminderWatcher =
+        std::make_unique<zaz::ReminderWatcher>(*m_reminders, m_environment.time, m_environment.settings);
+    m_reminderWatcher->onDue = [this](const zaz::Reminder &reminder) {
+        m_companion->show(CompanionEvent::reminderDue(reminder.title));
+    };
+    m_reminderWatcher->start();
 }

@@ -1,31 +1,53 @@
 #pragma once
 
 #include "app/status_menu.h"
+#include "app/storage_alert.h"
 #include "base/time_source.h"
 #include "companion/companion_presenter.h"
 #include "companion/daily_greeting.h"
+#include "platform/reminders/vdir/vdir_reminders_store.h"
+#include "platform/reminders_store.h"
 #include "platform/settings_store.h"
 #include "platform/status_item.h"
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 class Model;
 class QMenuBar;
+class SecureStore;
 
 namespace zaz {
 class DashboardController;
-}
+class ReminderWatcher;
+} // namespace zaz
 
 // Owns everything long-lived and runs the launch sequence: the main menu, the floating
-// companion (pinned if the user left it so), the status item with its menu and the
-// greeting once a calendar day. It only connects the parts: each decides for itself.
+// companion (pinned if the user left it so), the status item with its menu, the focus
+// countdown beside its face, the storage alert, the reminder watcher and the greeting
+// once a calendar day. It only connects the parts: each decides for itself.
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
-    // The clock and timers, the user's settings and personal data, of the whole program.
-    AppDelegate(zaz::TimeSource &time, zaz::SettingsStore &settings, Model &model);
+    // What the program runs on. The three makers stand in for the system's own status
+    // item, reminders store and alert; left empty, those are used.
+    struct Environment {
+        // The clock and timers, the user's settings and personal data, of the whole program.
+        zaz::TimeSource &time;
+        zaz::SettingsStore &settings;
+        Model &model;
+        // The store that keeps the personal data, whose failures the user is told of.
+        SecureStore &store;
+        // The user's reminders store; `askUser` asks for access over the dashboard.
+        std::function<std::unique_ptr<zaz::RemindersStore>(zaz::VdirRemindersStore::AskUser askUser)> makeReminders;
+        // The item in the desktop's panel; none where the desktop offers no way to show one.
+        std::function<std::unique_ptr<zaz::StatusItem>()> makeStatusItem;
+        zaz::StorageAlert::Show showStorageAlert;
+    };
+
+    explicit AppDelegate(Environment environment);
     ~AppDelegate() override;
 
     // The launch sequence, once the event loop runs.
@@ -33,21 +55,30 @@ public:
 
     CompanionPresenter *companion() const { return m_companion.get(); }
     zaz::DashboardController *dashboard() const { return m_dashboard.get(); }
+    zaz::StatusMenu *statusMenu() const { return m_statusMenu.get(); }
 
 private:
+    std::unique_ptr<zaz::RemindersStore> makeReminders();
     void makeCompanion();
     // The status item with the mascot's face, and its menu.
     void makeStatusItem();
+    // The status menu from the companion's right click and the dashboard's menu button,
+    // for desktops whose panel shows no status items.
+    void offerStatusMenuElsewhere();
     void wireDashboard();
+    void watchStorage();
+    void watchReminders();
 
-    zaz::TimeSource &m_time;
-    zaz::SettingsStore &m_settings;
+    Environment m_environment;
+    std::unique_ptr<zaz::RemindersStore> m_reminders;
     std::unique_ptr<zaz::DashboardController> m_dashboard;
     std::unique_ptr<CompanionPresenter> m_companion;
     std::unique_ptr<QMenuBar> m_mainMenu;
-    // Absent where the desktop offers no way to show one.
-    std::unique_ptr<zaz::StatusItem> m_status;
     std::unique_ptr<zaz::StatusMenu> m_statusMenu;
+    // Absent where the desktop offers no way to show one; shows m_statusMenu, so it goes first.
+    std::unique_ptr<zaz::StatusItem> m_status;
+    zaz::StorageAlert m_storageAlert;
+    std::unique_ptr<zaz::ReminderWatcher> m_reminderWatcher;
     zaz::DailyGreeting m_greeting;
     std::unique_ptr<zaz::Timer> m_focusAutoStartTimer;
 };

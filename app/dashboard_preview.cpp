@@ -1,10 +1,11 @@
 // Shows the dashboard window alone, on its own throwaway data, for looking at it by eye
 // and for screenshots:
 //   zaz-dashboard-preview [--tab メモ|ToDo|集中] [--hour H] [--say TEXT] [--memo TEXT]
-//                         [--countdown running|finished]
+//                         [--countdown running|finished] [--todo TITLE]...
 // --hour sets the clock to that hour today (the room's light follows it); --say makes the
 // mascot speak; --countdown starts the focus timer and shows the window again while it
-// runs, or after jumping the clock to its end.
+// runs, or after jumping the clock to its end; --todo lets the program keep reminders in
+// a scratch folder and puts one there with that title (repeat it for more).
 #include "app/application_names.h"
 #include "app/display_platform.h"
 #include "app/quit_on_signal.h"
@@ -12,14 +13,17 @@
 #include "dashboard/dashboard_controller.h"
 #include "dashboard/focus_settings.h"
 #include "dashboard/memo_panel.h"
+#include "dashboard/reminders_access_dialog.h"
 #include "dashboard/room_view.h"
 #include "data/model.h"
 #include "data/secure_store.h"
 #include "platform/keychain/key_file/key_file_keychain.h"
+#include "platform/reminders_store_factory.h"
 #include "platform/settings/qsettings/system_settings_store.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QEventLoop>
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -61,6 +65,7 @@ int main(int argc, char *argv[])
     parser.addOption({"say", "words for the mascot", "text"});
     parser.addOption({"memo", "the memo's text", "text"});
     parser.addOption({"countdown", "running or finished", "state"});
+    parser.addOption({"todo", "a reminder's title (repeatable)", "title"});
     parser.process(app);
 
     // The clock: now, or now moved to the chosen hour.
@@ -81,7 +86,27 @@ int main(int argc, char *argv[])
     Model model(store);
     zaz::SystemSettingsStore settings(
         std::make_unique<QSettings>(folder.filePath("settings.ini"), QSettings::IniFormat));
-    zaz::DashboardController dashboard({model, settings, time, zaz::focusScale()});
+    QWidget *dialogParent = nullptr;
+    const std::unique_ptr<zaz::VdirRemindersStore> reminders =
+        zaz::createRemindersStore(settings, folder.path(), [&](const QString &where, std::function<void(bool)> answer) {
+            zaz::askRemindersAccess(dialogParent, where, std::move(answer));
+        });
+    const QStringList todos = parser.values("todo");
+    if (!todos.isEmpty()) {
+        settings.setValue(zaz::VdirRemindersStore::accessKey, "granted");
+        settings.setValue(zaz::VdirRemindersStore::accessFolderKey, reminders->folder());
+        QEventLoop written;
+        reminders->fetchDefaultList(&written, [&](std::optional<zaz::ReminderList> list) {
+            if (!list)
+                return written.quit();
+            for (const QString &title : todos)
+                reminders->saveWithoutCommit(zaz::RemindersStore::createReminder(*list, title));
+            reminders->commit(&written, [&](std::optional<QString>) { written.quit(); });
+        });
+        written.exec();
+    }
+    zaz::DashboardController dashboard({model, settings, time, *reminders, zaz::focusScale()});
+    dialogParent = dashboard.window();
     QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
 
     if (parser.isSet("memo"))

@@ -6,6 +6,7 @@
 #include "base/system_time_source.h"
 #include "dashboard/dashboard_controller.h"
 #include "data/model.h"
+#include "data/secure_store.h"
 #include "platform/settings/qsettings/system_settings_store.h"
 #include "platform/single_instance.h"
 #include "platform/user_folders.h"
@@ -49,7 +50,7 @@ int main(int argc, char *argv[])
     zaz::SystemTimeSource time;
     zaz::SystemSettingsStore settings;
     // The personal data, read from its file now.
-    AppDelegate delegate(time, settings, Model::shared());
+    AppDelegate delegate({time, settings, Model::shared(), SecureStore::shared(), {}, {}, {}});
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
     // Started again while running: the dashboard comes forward.
     instance->serve([&delegate] { delegate.dashboard()->present(); });

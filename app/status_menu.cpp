@@ -66,7 +66,8 @@ StatusMenu::StatusMenu(Actions actions, CompanionPresenter &companion, SettingsS
         QObject::connect(entry, &QAction::triggered, sizes, [this, entry] { changeCharacterSize(entry); });
     }
     m_menu.addSeparator();
-    addEntry(m_menu, "終了", actions.quit)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    m_quitItem = addEntry(m_menu, "終了", actions.quit);
+    m_quitItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
 
 void StatusMenu::togglePinned()

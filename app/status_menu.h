@@ -32,6 +32,8 @@ public:
     QMenu *menu() { return &m_menu; }
     // The "zazをずっと表示" entry, whose check mark follows pinning.
     QAction *pinnedItem() const { return m_pinnedItem; }
+    // The "終了" entry.
+    QAction *quitItem() const { return m_quitItem; }
 
     // Flips keeping the companion on screen: the companion, the setting, the check mark.
     void togglePinned();
@@ -43,6 +45,7 @@ public:
 private:
     QMenu m_menu;
     QAction *m_pinnedItem = nullptr;
+    QAction *m_quitItem = nullptr;
     CompanionPresenter &m_companion;
     SettingsStore &m_settings;
 };

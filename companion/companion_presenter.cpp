@@ -64,6 +64,12 @@ CompanionPresenter::CompanionPresenter(QSize characterSize, PresenterModel::Envi
     m_character->onOpen = [this] { tap(); };
     m_character->installEventFilter(this);
     connect(m_bubble, &SpeechBubble::tapped, this, &CompanionPresenter::tap);
+    // The character and the bubble leave a right click to the window.
+    m_window->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_window.get(), &QWidget::customContextMenuRequested, this, [this](QPoint at) {
+        if (onMenu)
+            onMenu(m_window->mapToGlobal(at));
+    });
     m_bubble->hide();
 
     m_slide.onFinished = [this] {

@@ -34,6 +34,9 @@ public:
 
     // Called when the user clicks the character or the bubble.
     std::function<void()> onTap;
+    // Called with the pointer's place on the screen when the user asks for a context
+    // menu (a right click) on the character or the bubble.
+    std::function<void(QPoint at)> onMenu;
 
     const PresenterModel &model() const { return m_model; }
     QWidget *window() const { return m_window.get(); }

@@ -7,11 +7,16 @@
 #include "dashboard/room_view.h"
 #include "dashboard/segmented_control.h"
 #include "dashboard/tab_frame.h"
+#include "dashboard/todo_list.h"
+#include "dashboard/todo_tab.h"
 
 #include <QCursor>
+#include <QDesktopServices>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -19,6 +24,7 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -78,6 +84,11 @@ const QStringList &DashboardController::greetings()
         QStringLiteral("今日もおつかれさま。"),
     };
     return words;
+}
+
+bool DashboardController::openWithDesktop(const QString &folder)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
 DashboardController::DashboardController(Environment environment)
@@ -185,9 +196,18 @@ QWidget *DashboardController::buildTabs()
     m_tabs = new QStackedWidget(m_window.get());
     m_memo = new MemoPanel(m_tabs);
     m_focusPanel = new FocusPanel(m_tabs);
+    m_todoList = std::make_unique<TodoList>(TodoList::Environment{
+        m_environment.reminders,
+        m_environment.settings,
+        m_environment.model,
+        m_environment.time,
+        [this] { m_environment.beep(); },
+        [this](const QString &folder) { return m_environment.openFolder(folder); },
+        [this](const QString &text) { m_room->say(text); },
+    });
+    m_todoTab = new TodoTab(*m_todoList, m_tabs);
     m_tabs->addWidget(m_memo);
-    // The to-do list joins this tab later; until then it is empty.
-    m_tabs->addWidget(new QWidget(m_tabs));
+    m_tabs->addWidget(m_todoTab);
     m_tabs->addWidget(m_focusPanel);
     return m_tabs;
 }
@@ -210,6 +230,8 @@ void DashboardController::setTabOrder()
     for (int index = 0; index < m_tabSelector->count(); ++index)
         chain << m_tabSelector->segment(index);
     chain << m_memo->editor() << m_memo->shareButton();
+    chain << m_todoTab->reminderConnect() << m_todoTab->todoField() << m_todoTab->reminderAdd()
+          << m_todoTab->todoTable() << m_todoTab->reminderDone() << m_todoTab->openButton();
     for (int index = 0; index < m_focusPanel->preset()->count(); ++index)
         chain << m_focusPanel->preset()->segment(index);
     chain << m_focusPanel->toggleButton() << m_focusPanel->resetButton();
@@ -230,6 +252,9 @@ void DashboardController::selectTab(int index)
     m_environment.settings.setValue(tabKey, sections()[index]);
     m_tabSelector->setSelectedIndex(index);
     m_room->say(tabWords()[index]);
+    // Access may have been given or taken back elsewhere meanwhile.
+    if (m_tabs->currentWidget() == m_todoTab)
+        m_todoList->refreshAuthorization();
 }
 
 void DashboardController::greet()
@@ -244,15 +269,17 @@ void DashboardController::present(const std::optional<QString> &section)
         selectTab(int(sections().indexOf(*section)));
     placeOnScreen();
     // Opened for the first time, the keyboard goes to the tab's own control (the memo's
-    // text, the timer's button) or else to the tab selector; later, it stays where the
-    // user left it.
+    // text, the timer's button, the to-do entry or, until the store is connected, its
+    // button); later, it stays where the user left it.
     if (!m_window->focusWidget()) {
         if (m_tabs->currentWidget() == m_memo)
             m_memo->editor()->setFocus();
         else if (m_tabs->currentWidget() == m_focusPanel)
             m_focusPanel->toggleButton()->setFocus();
+        else if (m_todoTab->todoField()->isEnabled())
+            m_todoTab->todoField()->setFocus();
         else
-            m_tabSelector->segment(m_tabSelector->selectedIndex())->setFocus();
+            m_todoTab->reminderConnect()->setFocus();
     }
     m_window->show();
     if (m_window->isMinimized())

@@ -4,6 +4,7 @@
 #include "companion/companion_event.h"
 #include "dashboard/focus_countdown.h"
 #include "dashboard/memo_share_menu.h"
+#include "platform/reminders_store.h"
 #include "platform/settings_store.h"
 
 #include <QApplication>
@@ -27,6 +28,8 @@ class MemoPanel;
 class MemoSaver;
 class RoomView;
 class SegmentedControl;
+class TodoList;
+class TodoTab;
 
 // The dashboard window: the mascot's room at the top with the shortcuts button over it,
 // a three-segment selector, and a framed tab area with the memo, the to-do list and the
@@ -41,10 +44,16 @@ public:
         // Where the chosen tab is remembered ("dashboardTab").
         SettingsStore &settings;
         TimeSource &time;
+        // The user's reminders, listed and edited in the to-do tab.
+        RemindersStore &reminders;
         double focusScale = 1.0;
         std::function<void()> beep = QApplication::beep;
         MemoShareMenu::Actions share = MemoShareMenu::systemActions();
+        // Opens a folder with the desktop's handler; false when there is none.
+        std::function<bool(const QString &folder)> openFolder = openWithDesktop;
     };
+
+    static bool openWithDesktop(const QString &folder);
 
     // The tab identifiers, in order: "メモ", "ToDo", "集中".
     static const QStringList &sections();
@@ -78,6 +87,8 @@ public:
     MemoPanel *memo() const { return m_memo; }
     MemoShareMenu *shareMenu() const { return m_shareMenu; }
     FocusPanel *focusPanel() const { return m_focusPanel; }
+    TodoTab *todoTab() const { return m_todoTab; }
+    TodoList &todoList() const { return *m_todoList; }
     const FocusCountdown &focus() const { return *m_focus; }
 
 private:
@@ -113,6 +124,8 @@ private:
     MemoPanel *m_memo = nullptr;
     MemoShareMenu *m_shareMenu = nullptr;
     FocusPanel *m_focusPanel = nullptr;
+    std::unique_ptr<TodoList> m_todoList;
+    TodoTab *m_todoTab = nullptr;
     std::unique_ptr<MemoSaver> m_memoSaver;
     std::unique_ptr<FocusCountdown> m_focus;
     int m_greetingIndex = 0;

@@ -74,6 +74,7 @@ TodoTab::TodoTab(TodoList &list, QWidget *parent)
 {
     m_todoField->setPlaceholderText(QStringLiteral("新しいリマインダー"));
     m_todoField->setClearButtonEnabled(false);
+    m_todoField->setAccessibleName(QStringLiteral("新しいリマインダー"));
 
     const QIcon plus = QIcon::fromTheme(QStringLiteral("list-add"));
     if (plus.isNull())

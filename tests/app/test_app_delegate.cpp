@@ -1,20 +1,31 @@
 #include "app/app_delegate.h"
 #include "app/application_names.h"
+#include "app/status_face.h"
+#include "companion/character_view.h"
 #include "companion/companion_clock.h"
+#include "companion/reminder_watcher.h"
 #include "dashboard/dashboard_controller.h"
+#include "dashboard/todo_tab.h"
 #include "data/model.h"
 #include "data/secure_store.h"
+#include "platform/reminders/fake/fake_reminders_store.h"
 #include "platform/settings/qsettings/system_settings_store.h"
 #include "tests/support/dummy_keychain.h"
+#include "tests/support/fake_status_item.h"
 #include "tests/support/manual_time.h"
 #include "tests/support/memory_settings.h"
 #include "tests/support/temporary_home.h"
 #include "widgets/speech_bubble.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QFile>
 #include <QFileInfo>
+#include <QListWidget>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 using namespace std::chrono_literals;
 using namespace zaz;
@@ -23,25 +34,76 @@ namespace {
 
 const QDateTime morning(QDate(2026, 3, 5), QTime(8, 15));
 
+// What a launch finds: the personal data file's bytes (none: no file yet) and the
+// reminders in the store.
+struct Before {
+    QByteArray dataFile;
+    std::function<void(FakeRemindersStore &)> reminders;
+};
+
 // One run of the program against the test's settings and personal data in a temporary
-// folder, with time moved by hand.
+// folder, with time moved by hand, a status item that remembers what it shows, reminders
+// in memory and alerts written down.
 struct Launch {
-    Launch(QDateTime at, SettingsStore &settings)
+    Launch(QDateTime at, SettingsStore &settings, Before before = {})
         : time(std::move(at)),
-          store(std::make_unique<DummyKeychain>(), folder.filePath("personal-data.bin")),
+          dataFile(writeDataFile(folder, before.dataFile)),
+          store(std::make_unique<DummyKeychain>(), dataFile),
           model(store),
-          delegate(time, settings, model)
+          delegate({time, settings, model, store,
+              [this, before](auto) {
+                  auto made = std::make_unique<FakeRemindersStore>();
+                  if (before.reminders)
+                      before.reminders(*made);
+                  reminders = made.get();
+                  return made;
+              },
+              [this] {
+                  auto made = std::make_unique<FakeStatusItem>();
+                  status = made.get();
+                  return made;
+              },
+              [this](const QString &message) { alerts << message; }})
     {
         delegate.applicationDidFinishLaunching();
     }
+    static QString writeDataFile(const QTemporaryDir &folder, const QByteArray &bytes)
+    {
+        const QString path = folder.filePath("personal-data.bin");
+        QFile file(path);
+        if (!bytes.isNull() && !(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()))
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
     PresenterModel::State state() const { return delegate.companion()->model().state(); }
+    QString said() const { return delegate.companion()->bubble()->text(); }
 
     ManualTime time;
     QTemporaryDir folder;
+    QString dataFile;
     SecureStore store;
     Model model;
+    FakeRemindersStore *reminders = nullptr;
+    FakeStatusItem *status = nullptr;
+    QStringList alerts;
     AppDelegate delegate;
 };
+
+// The pictures setStatusFace() shows for `face`.
+QList<QImage> facePictures(const QString &face)
+{
+    FakeStatusItem item;
+    setStatusFace(&item, face);
+    return item.icon;
+}
+
+QStringList titles(const QList<QAction *> &entries)
+{
+    QStringList texts;
+    for (const QAction *entry : entries)
+        texts << entry->text();
+    return texts;
+}
 
 } // namespace
 
@@ -148,6 +210,113 @@ private slots:
         launch.delegate.dashboard()->toggleFocus();
         QCOMPARE(launch.state(), PresenterModel::State::shown);
         QCOMPARE(launch.delegate.companion()->bubble()->text(), QString("ここで見守ってるね。"));
+    }
+
+    // The face beside the countdown follows the focus timer, and the time left shows
+    // beside it while a countdown runs.
+    void theStatusItemFollowsACountdown()
+    {
+        m_settings.setValue("companionLastGreetingDay", "2026-03-05");
+        Launch launch(morning, m_settings);
+        QVERIFY(facePictures("cheerful") != facePictures("default"));
+        QCOMPARE(launch.status->icon, facePictures("default"));
+        QCOMPARE(launch.status->label, QString());
+        DashboardController *dashboard = launch.delegate.dashboard();
+
+        dashboard->toggleFocus();
+        QCOMPARE(launch.status->icon, facePictures("cheerful"));
+        launch.time.advance(1s);
+        QCOMPARE(launch.status->label, QString(" 24:59"));
+        launch.time.advance(64s);
+        QCOMPARE(launch.status->label, QString(" 23:55"));
+        QCOMPARE(launch.status->toolTip, QString("zaz"));
+
+        dashboard->toggleFocus();
+        QCOMPARE(launch.status->icon, facePictures("sleepy"));
+        QCOMPARE(launch.said(), CompanionEvent::focusPaused().message());
+        dashboard->toggleFocus();
+        QCOMPARE(launch.status->icon, facePictures("cheerful"));
+
+        launch.time.advance(25min);
+        QCOMPARE(launch.said(), CompanionEvent::focusFinished().message());
+        QCOMPARE(launch.status->icon, facePictures("default"));
+        QCOMPARE(launch.status->label, QString());
+    }
+
+    // Started with reminders already due: the watcher runs from launch on the app's one
+    // store and the companion announces the earliest; the next comes a minute later.
+    void dueRemindersReachTheCompanion()
+    {
+        m_settings.setValue("companionLastGreetingDay", "2026-03-05");
+        Launch launch(morning, m_settings,
+            {{}, [](FakeRemindersStore &store) {
+                 store.accessState = RemindersAccess::Granted;
+                 for (const auto &[title, minutesAgo] : {std::pair{"牛乳を買う", 5}, std::pair{"電話する", 20}}) {
+                     Reminder reminder = RemindersStore::createReminder(*store.defaultList, title);
+                     reminder.due = morning.addSecs(-60 * minutesAgo);
+                     store.items.append(reminder);
+                 }
+             }});
+        QTRY_COMPARE(launch.said(), CompanionEvent::reminderDue("電話する").message());
+        QCOMPARE(launch.state(), PresenterModel::State::shown);
+        launch.time.advance(60s);
+        QTRY_COMPARE(launch.said(), CompanionEvent::reminderDue("牛乳を買う").message());
+        QCOMPARE(m_settings.value(ReminderWatcher::announcedKey).toStringList().size(), 2);
+        // The dashboard's to-do tab lists the same store's reminders.
+        launch.delegate.dashboard()->present("ToDo");
+        QTRY_COMPARE(launch.delegate.dashboard()->todoTab()->todoTable()->count(), 2);
+    }
+
+    // A failure found while the data was first read is shown once the program runs;
+    // the same message again shows nothing, another message shows a second alert.
+    void theStorageAlertShowsEachMessageOnce()
+    {
+        m_settings.setValue("companionLastGreetingDay", "2026-03-05");
+        Launch launch(morning, m_settings, {QByteArray("not sealed data, only forty bytes long!!"), {}});
+        QVERIFY(launch.alerts.isEmpty());
+        QTRY_COMPARE(launch.alerts.size(), 1);
+        const QString first = launch.alerts.first();
+        QVERIFY(!first.isEmpty());
+        emit launch.store.failed(first);
+        QApplication::processEvents();
+        QCOMPARE(launch.alerts, QStringList{first});
+        emit launch.store.failed("another failure");
+        emit launch.store.failed("another failure");
+        QCOMPARE(launch.alerts, (QStringList{first, "another failure"}));
+    }
+
+    // Without a panel that shows status items every entry of the status menu stays in
+    // reach: a right click on the companion opens the menu itself, and the dashboard's
+    // menu button holds the same entries above its own menus.
+    void theStatusMenuWithoutAPanel()
+    {
+        m_settings.setValue("companionLastGreetingDay", "2026-03-05");
+        Launch launch(morning, m_settings);
+        QVERIFY(!launch.status->isHostPresent());
+        QMenu *statusMenu = launch.delegate.statusMenu()->menu();
+        QCOMPARE(launch.status->menu, statusMenu);
+
+        launch.delegate.companion()->show(CompanionEvent::summoned());
+        // As the window system delivers a right click: to the character, then to its window.
+        CharacterView *character = launch.delegate.companion()->character();
+        const QPoint inside(character->width() / 2, character->height() / 2);
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, inside, character->mapToGlobal(inside));
+        QApplication::sendEvent(character, &rightClick);
+        QTRY_VERIFY(statusMenu->isVisible());
+        statusMenu->close();
+        // A right click is not a click: the dashboard stays closed.
+        QVERIFY(!launch.delegate.dashboard()->window()->isVisible());
+
+        QList<QAction *> entries = statusMenu->actions();
+        entries.removeOne(launch.delegate.statusMenu()->quitItem());
+        entries.removeLast(); // the separator before it
+        const QList<QAction *> offered = launch.delegate.dashboard()->menuButton()->menu()->actions();
+        QCOMPARE(offered.mid(0, entries.size()), entries);
+        QCOMPARE(titles(offered.mid(entries.size())), (QStringList{"", "zaz Assistant", "編集", "ウインドウ"}));
+
+        // Chosen from the dashboard, an entry does what it does in the panel.
+        offered[2]->trigger();
+        QCOMPARE(launch.delegate.dashboard()->currentTab(), 1);
     }
 
     // RUVOVE_AUTOSTART_FOCUS set to exactly "1": a second after launch the dashboard opens

@@ -11,6 +11,7 @@
 #include "dashboard/memo_panel.h"
 #include "data/model.h"
 #include "data/secure_store.h"
+#include "platform/reminders/fake/fake_reminders_store.h"
 #include "tests/support/dummy_keychain.h"
 #include "tests/support/memory_settings.h"
 
@@ -101,7 +102,8 @@ int main(int argc, char **argv)
     }
     zaz::SystemTimeSource time;
     zaz::MemorySettings settings;
-    zaz::DashboardController dashboard({model, settings, time});
+    zaz::FakeRemindersStore reminders;
+    zaz::DashboardController dashboard({model, settings, time, reminders});
 
     if (mode == u"first-frame") {
         QElapsedTimer clock;

@@ -4,7 +4,10 @@
 #include "dashboard/memo_panel.h"
 #include "dashboard/room_view.h"
 #include "dashboard/segmented_control.h"
+#include "dashboard/todo_list.h"
+#include "dashboard/todo_tab.h"
 #include "memo_store_fixture.h"
+#include "platform/reminders/fake/fake_reminders_store.h"
 #include "tests/support/manual_time.h"
 #include "tests/support/memory_settings.h"
 
@@ -12,6 +15,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -21,6 +26,8 @@
 using namespace std::chrono_literals;
 using namespace zaz;
 
+Q_DECLARE_METATYPE(zaz::RemindersAccess)
+
 namespace {
 
 const QDateTime noon(QDate(2026, 3, 5), QTime(12, 0));
@@ -29,12 +36,19 @@ const QDateTime lateNight(QDate(2026, 3, 5), QTime(23, 30));
 // One dashboard over personal data in a temporary folder and settings in memory, on a
 // clock moved by hand.
 struct Dashboard {
-    explicit Dashboard(QDateTime at = noon, const QVariant &storedTab = {}, double scale = 1.0) : time(std::move(at))
+    explicit Dashboard(QDateTime at = noon, const QVariant &storedTab = {}, double scale = 1.0,
+        RemindersAccess access = RemindersAccess::NotDetermined)
+        : time(std::move(at))
     {
         if (storedTab.isValid())
             settings.setValue("dashboardTab", storedTab);
+        reminders.accessState = access;
         controller = std::make_unique<DashboardController>(
-            DashboardController::Environment{*data.model, settings, time, scale, [this] { ++beeps; }, {}});
+            DashboardController::Environment{*data.model, settings, time, reminders, scale, [this] { ++beeps; }, {},
+                [this](const QString &folder) {
+                    opened << folder;
+                    return true;
+                }});
         controller->setOnFocusEvent([this](const CompanionEvent &event) { events << event.kind(); });
     }
     QWidget *window() const { return controller->window(); }
@@ -49,6 +63,8 @@ struct Dashboard {
     MemoStore data;
     ManualTime time;
     MemorySettings settings;
+    FakeRemindersStore reminders;
+    QStringList opened;
     int beeps = 0;
     QList<CompanionEvent::Kind> events;
     std::unique_ptr<DashboardController> controller;
@@ -71,7 +87,9 @@ private slots:
         QVERIFY(!dashboard.window()->isVisible());
         dashboard.presentActive();
         QCOMPARE(dashboard.window()->windowTitle(), QString("zaz"));
-        QCOMPARE(dashboard.window()->size(), QSize(468, 607));
+        // Taller only where the to-do tab's rows and its list of at least 105 need it.
+        QCOMPARE(dashboard.window()->size(), QSize(468, 607).expandedTo(dashboard.window()->minimumSize()));
+        QVERIFY(dashboard.controller->todoTab()->todoTable()->height() >= 105);
         QCOMPARE(dashboard.window()->minimumSize().width(), 440);
         QVERIFY(dashboard.window()->minimumSize().height() >= 567);
         // The band for the menu above, then the room across the window less its margins.
@@ -96,7 +114,8 @@ private slots:
         QFETCH(bool, smallest);
         Dashboard dashboard;
         dashboard.presentActive();
-        const QSize size = smallest ? dashboard.window()->minimumSize() : QSize(468, 607);
+        const QSize size = smallest ? dashboard.window()->minimumSize()
+                                    : QSize(468, 607).expandedTo(dashboard.window()->minimumSize());
         dashboard.window()->resize(size);
         QCOMPARE(dashboard.window()->size(), size);
         const QWidget *selector = dashboard.controller->tabSelector();
@@ -193,28 +212,81 @@ private slots:
     void theFirstFocus_data()
     {
         QTest::addColumn<QString>("tab");
+        QTest::addColumn<RemindersAccess>("access");
         QTest::addColumn<QString>("control");
-        QTest::newRow("memo") << "メモ"
-                              << "QPlainTextEdit";
-        QTest::newRow("focus") << "集中"
-                               << "QPushButton";
-        QTest::newRow("to-do, still empty: the selected segment") << "ToDo"
-                                                                  << "zaz::Segment";
+        const auto notYet = RemindersAccess::NotDetermined;
+        QTest::newRow("memo") << "メモ" << notYet << "QPlainTextEdit";
+        QTest::newRow("focus") << "集中" << notYet << "QPushButton";
+        QTest::newRow("to-do, connected: the entry") << "ToDo" << RemindersAccess::Granted << "QLineEdit";
+        QTest::newRow("to-do, not connected: the connect button") << "ToDo" << notYet << "QPushButton";
     }
     void theFirstFocus()
     {
         QFETCH(QString, tab);
+        QFETCH(RemindersAccess, access);
         QFETCH(QString, control);
-        Dashboard dashboard(noon, tab);
+        Dashboard dashboard(noon, tab, 1.0, access);
         dashboard.presentActive();
         QVERIFY(QApplication::focusWidget());
         QCOMPARE(QApplication::focusWidget()->metaObject()->className(), control);
-        if (control == u"zaz::Segment")
-            QCOMPARE(QApplication::focusWidget(), dashboard.controller->tabSelector()->segment(1));
         dashboard.controller->shortcutsButton()->setFocus();
         dashboard.window()->close();
         dashboard.presentActive();
         QCOMPARE(QApplication::focusWidget(), dashboard.controller->shortcutsButton());
+    }
+
+    // The to-do tab reads the store's access again each time it is chosen (access may
+    // have been given meanwhile), lists the open reminders by due date, and speaks
+    // through the dashboard's room while it connects.
+    void theTodoTabFollowsTheStore()
+    {
+        Dashboard dashboard;
+        const auto add = [&](const QString &title, std::optional<QDateTime> due) {
+            Reminder reminder = RemindersStore::createReminder(*dashboard.reminders.defaultList, title);
+            reminder.due = due;
+            dashboard.reminders.items.append(reminder);
+        };
+        add("undated", std::nullopt);
+        add("tomorrow", noon.addDays(1));
+        add("today", noon.addSecs(3600));
+        dashboard.presentActive();
+        TodoTab *tab = dashboard.controller->todoTab();
+        QVERIFY(!tab->isVisible());
+        QCOMPARE(tab->todoTable()->count(), 0);
+
+        dashboard.reminders.accessState = RemindersAccess::Granted;
+        QTest::mouseClick(dashboard.controller->tabSelector()->segment(1), Qt::LeftButton);
+        QVERIFY(tab->isVisible());
+        QVERIFY(tab->todoField()->isEnabled());
+        QVERIFY(!tab->reminderConnect()->isVisible());
+        QTRY_COMPARE(tab->todoTable()->count(), 3);
+        QCOMPARE(tab->todoTable()->item(0)->text(), QString("○  today"));
+        QCOMPARE(tab->todoTable()->item(2)->text(), QString("○  undated"));
+
+        dashboard.reminders.accessState = RemindersAccess::NotDetermined;
+        dashboard.controller->present("メモ");
+        dashboard.controller->present("ToDo");
+        QVERIFY(tab->reminderConnect()->isVisible());
+        dashboard.reminders.holdAnswers = true;
+        tab->reminderConnect()->click();
+        QCOMPARE(dashboard.room()->model().bubbleText(), QString("リマインダーの許可を確認中…"));
+        dashboard.reminders.releaseAnswers();
+        QTRY_COMPARE(dashboard.room()->model().bubbleText(), QString("リマインダーとつながったよ。"));
+        QVERIFY(tab->todoField()->isEnabled());
+    }
+
+    // Refused actions beep through the dashboard; the list's folder opens with its opener.
+    void theTodoTabBeepsAndOpensThroughTheDashboard()
+    {
+        Dashboard dashboard(noon, "ToDo", 1.0, RemindersAccess::Granted);
+        dashboard.reminders.defaultList->folder = "/home/me/.calendars/inbox";
+        dashboard.presentActive();
+        TodoTab *tab = dashboard.controller->todoTab();
+        QTest::keyClick(tab->todoField(), Qt::Key_Return);
+        QTRY_COMPARE(dashboard.beeps, 1);
+        tab->openButton()->click();
+        QTRY_COMPARE(dashboard.opened, QStringList{"/home/me/.calendars/inbox"});
+        QCOMPARE(dashboard.beeps, 1);
     }
 
     // Closed and presented again: the same window where the user left it.
@@ -309,7 +381,8 @@ private slots:
         data.model->setStored(stored);
         MemorySettings settings;
         ManualTime time(noon);
-        DashboardController controller({*data.model, settings, time});
+        FakeRemindersStore reminders;
+        DashboardController controller({*data.model, settings, time, reminders});
         QCOMPARE(controller.memo()->editor()->toPlainText(), QString("first"));
     }
 
@@ -360,15 +433,25 @@ private slots:
     void tabReachesEveryControl_data()
     {
         QTest::addColumn<int>("tab");
+        QTest::addColumn<RemindersAccess>("access");
         QTest::addColumn<QStringList>("order");
-        QTest::newRow("memo") << 0 << QStringList{"メニュー", "ショートカット", "メモ", "editor", "共有"};
-        QTest::newRow("focus") << 2 << QStringList{"メニュー", "ショートカット", "集中", "25分", "開始", "リセット"};
+        const auto notYet = RemindersAccess::NotDetermined;
+        QTest::newRow("memo") << 0 << notYet << QStringList{"メニュー", "ショートカット", "メモ", "editor", "共有"};
+        QTest::newRow("focus") << 2 << notYet
+                               << QStringList{"メニュー", "ショートカット", "集中", "25分", "開始", "リセット"};
+        QTest::newRow("to-do, connected") << 1 << RemindersAccess::Granted
+                                          << QStringList{"メニュー", "ショートカット", "ToDo", "新しいリマインダー",
+                                                 "追加", "リマインダー", "完了", "リマインダーを開く"};
+        QTest::newRow("to-do, not connected") << 1 << notYet
+                                              << QStringList{"メニュー", "ショートカット", "ToDo", "リマインダーと連携",
+                                                     "リマインダー", "リマインダーを開く"};
     }
     void tabReachesEveryControl()
     {
         QFETCH(int, tab);
+        QFETCH(RemindersAccess, access);
         QFETCH(QStringList, order);
-        Dashboard dashboard;
+        Dashboard dashboard(noon, {}, 1.0, access);
         dashboard.presentActive(DashboardController::sections()[tab]);
         dashboard.controller->menuButton()->setFocus();
         QStringList reached;
