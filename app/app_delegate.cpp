@@ -141,10 +141,13 @@ void AppDelegate::wireDashboard()
 
 void AppDelegate::watchStorage()
 {
-    // The store reports failures from the event loop, so one found while the data was
-    // first read (when the dashboard was built) arrives after this connection.
     connect(&m_environment.store, &SecureStore::failed, this,
         [this](const QString &message) { m_storageAlert.report(message); });
+    // A failure found while the data was first read (when the dashboard was built) was
+    // posted before the launch began and may have gone out already: it is shown now, and
+    // its notice arriving later shows nothing more.
+    if (const std::optional<QString> &message = m_environment.store.errorMessage())
+        m_storageAlert.report(*message);
 }
 
 void AppDelegate::watchReminders()

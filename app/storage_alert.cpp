@@ -18,8 +18,8 @@ void StorageAlert::report(const QString &message)
 
 void showStorageAlert(const QString &message)
 {
-    auto *alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("zaz"), QStringLiteral("データを保存できません"),
-        QMessageBox::Ok, nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
+    auto *alert = new QMessageBox(
+        QMessageBox::Warning, QStringLiteral("zaz"), QStringLiteral("データを保存できません"), QMessageBox::Ok);
     alert->setInformativeText(message);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setWindowModality(Qt::ApplicationModal);

@@ -1,6 +1,7 @@
 #include "app/app_delegate.h"
 #include "app/application_names.h"
 #include "app/status_face.h"
+#include "app/storage_alert.h"
 #include "companion/character_view.h"
 #include "companion/companion_clock.h"
 #include "companion/reminder_watcher.h"
@@ -23,6 +24,9 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -65,6 +69,9 @@ struct Launch {
               },
               [this](const QString &message) { alerts << message; }})
     {
+        // As in the program, the launch runs from the event loop, after what was posted
+        // while everything was made.
+        QCoreApplication::processEvents();
         delegate.applicationDidFinishLaunching();
     }
     static QString writeDataFile(const QTemporaryDir &folder, const QByteArray &bytes)
@@ -273,16 +280,36 @@ private slots:
     {
         m_settings.setValue("companionLastGreetingDay", "2026-03-05");
         Launch launch(morning, m_settings, {QByteArray("not sealed data, only forty bytes long!!"), {}});
-        QVERIFY(launch.alerts.isEmpty());
-        QTRY_COMPARE(launch.alerts.size(), 1);
+        QCOMPARE(launch.alerts.size(), 1);
         const QString first = launch.alerts.first();
         QVERIFY(!first.isEmpty());
+        QApplication::processEvents();
+        QCOMPARE(launch.alerts, QStringList{first});
         emit launch.store.failed(first);
         QApplication::processEvents();
         QCOMPARE(launch.alerts, QStringList{first});
         emit launch.store.failed("another failure");
         emit launch.store.failed("another failure");
         QCOMPARE(launch.alerts, (QStringList{first, "another failure"}));
+    }
+
+    // The alert itself: in front and active, modal, the fixed words above the store's message.
+    void theStorageAlertAsShown()
+    {
+        showStorageAlert("保存データの暗号鍵がキーチェーンにありません。");
+        QMessageBox *alert = nullptr;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<QMessageBox *>(window); box && box->isVisible())
+                alert = box;
+        }
+        QVERIFY(alert);
+        QCOMPARE(alert->text(), QString("データを保存できません"));
+        QCOMPARE(alert->informativeText(), QString("保存データの暗号鍵がキーチェーンにありません。"));
+        QCOMPARE(alert->windowModality(), Qt::ApplicationModal);
+        QVERIFY(QTest::qWaitForWindowActive(alert));
+        QPointer<QMessageBox> closing(alert);
+        alert->button(QMessageBox::Ok)->click();
+        QTRY_VERIFY(!closing);
     }
 
     // Without a panel that shows status items every entry of the status menu stays in
