@@ -97,7 +97,7 @@ struct Bench {
     MemorySettings settings;
     VdirRemindersStore store;
 
-    explicit Bench(const QString &scratch)
+    Bench()
         : store(vdir().path(), QStringLiteral("bench"), settings, [](const QString &, auto answer) { answer(true); })
     {
         QEventLoop loop;
@@ -128,10 +128,9 @@ struct Bench {
 void BM_FirstFetch(benchmark::State &state)
 {
     application();
-    QTemporaryDir scratch;
     Measurements measurements(state);
     for (auto _ : state) {
-        Bench bench(scratch.path());
+        Bench bench;
         measurements.add(bench.fetch(state));
     }
 }
@@ -140,8 +139,7 @@ void BM_FirstFetch(benchmark::State &state)
 void BM_UnchangedFetch(benchmark::State &state)
 {
     application();
-    QTemporaryDir scratch;
-    Bench bench(scratch.path());
+    Bench bench;
     bench.fetch(state);
     Measurements measurements(state);
     for (auto _ : state)
