@@ -7,7 +7,6 @@
 // runs, or after jumping the clock to its end.
 #include "app/application_names.h"
 #include "app/display_platform.h"
-#include "app/quit_on_signal.h"
 #include "base/system_time_source.h"
 #include "dashboard/dashboard_controller.h"
 #include "dashboard/focus_settings.h"
@@ -17,6 +16,7 @@
 #include "data/secure_store.h"
 #include "platform/keychain/key_file/key_file_keychain.h"
 #include "platform/settings/qsettings/system_settings_store.h"
+#include "platform/termination_request.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -52,7 +52,7 @@ int main(int argc, char *argv[])
     preferXWayland();
     QApplication app(argc, argv);
     setApplicationNames();
-    quitOnTerminationSignals();
+    zaz::onTerminationRequest(&QApplication::quit);
 
     QCommandLineParser parser;
     parser.addHelpOption();

@@ -2,6 +2,7 @@
 
 #include "companion/presenter_model.h"
 #include "companion/window_slide.h"
+#include "platform/desktop_window.h"
 
 #include <QHash>
 #include <QObject>
@@ -21,7 +22,9 @@ class QWidget;
 class CompanionPresenter : public QObject, private PresenterView {
     Q_OBJECT
 public:
-    CompanionPresenter(QSize characterSize, PresenterModel::Environment environment);
+    // The screen frame comes from `desktop` unless the environment gives one.
+    CompanionPresenter(QSize characterSize, PresenterModel::Environment environment,
+        std::unique_ptr<zaz::DesktopWindow> desktop = zaz::createDesktopWindow());
     ~CompanionPresenter() override;
 
     void show(const CompanionEvent &event) { m_model.show(event); }
@@ -60,6 +63,7 @@ private:
     void updateShape();
     QRegion characterShape();
 
+    std::unique_ptr<zaz::DesktopWindow> m_desktop;
     std::unique_ptr<QWidget> m_window;
     SpeechBubble *m_bubble;
     CharacterView *m_character;

@@ -1,0 +1,124 @@
+#include "platform/x11/x11_frontmost_application.h"
+
+#include "platform/x11/x11_connection.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QStandardPaths>
+#include <QStringList>
+
+namespace zaz {
+
+namespace {
+
+// The value of the unlocalised Name key of a desktop entry file; empty when there is none.
+QString desktopEntryName(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    bool inEntry = false;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine(4096).trimmed();
+        if (line.startsWith('['))
+            inEntry = line == "[Desktop Entry]";
+        else if (inEntry && line.startsWith("Name="))
+            return QString::fromUtf8(line.mid(5)).trimmed();
+    }
+    return {};
+}
+
+QString textProperty(xcb_connection_t *connection, xcb_window_t window, const char *name)
+{
+    const auto value =
+        x11::property(connection, window, x11::atom(connection, name), x11::atom(connection, "UTF8_STRING"));
+    return value ? QString::fromUtf8(*value) : QString();
+}
+
+// The window's application: the first of its names that has a desktop entry, else the
+// first name it gives. The names come from another program: one that could not be a desktop
+// entry's id (it names a folder) is ignored, so that no lookup leaves the entries' folders.
+ApplicationIdentity identify(xcb_connection_t *connection, xcb_window_t window)
+{
+    ApplicationIdentity identity;
+    identity.processId = x11::cardinal(connection, window, x11::atom(connection, "_NET_WM_PID")).value_or(0);
+    // WM_CLASS holds two texts, each ended by a zero byte: the instance and the class.
+    const QList<QByteArray> wmClass =
+        x11::property(connection, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING).value_or(QByteArray()).split('\0');
+    const QString instance = QString::fromLocal8Bit(wmClass.value(0));
+    const QString className = QString::fromLocal8Bit(wmClass.value(1));
+    QStringList names{textProperty(connection, window, "_GTK_APPLICATION_ID"),
+        textProperty(connection, window, "_KDE_NET_WM_DESKTOP_FILE"), instance, className, className.toLower()};
+    names.removeIf([](const QString &name) { return name.isEmpty() || name.contains(QLatin1Char('/')); });
+    names.removeDuplicates();
+    for (const QString &name : std::as_const(names)) {
+        const QString entry =
+            QStandardPaths::locate(QStandardPaths::ApplicationsLocation, name + QLatin1String(".desktop"));
+        if (!entry.isEmpty()) {
+            identity.identifier = name;
+            identity.displayName = desktopEntryName(entry);
+            break;
+        }
+    }
+    if (identity.identifier.isEmpty())
+        identity.identifier = names.value(0);
+    if (identity.displayName.isEmpty())
+        identity.displayName = className.isEmpty() ? instance : className;
+    return identity;
+}
+
+} // namespace
+
+X11FrontmostApplication::X11FrontmostApplication() : m_connection(x11::connection())
+{
+    if (!m_connection)
+        return;
+    m_root = x11::rootWindow(m_connection);
+    m_activeWindow = x11::atom(m_connection, "_NET_ACTIVE_WINDOW");
+    // Event masks are per client, and Qt's connection already listens on the root window:
+    // add property changes to what it asked for rather than replacing it.
+    const x11::ReplyPtr<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, m_root), nullptr));
+    const uint32_t mask = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(m_connection);
+    QCoreApplication::instance()->installNativeEventFilter(this);
+    activeWindowChanged();
+}
+
+X11FrontmostApplication::~X11FrontmostApplication()
+{
+    if (m_connection && QCoreApplication::instance())
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+bool X11FrontmostApplication::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
+{
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY)
+        return false;
+    const auto *change = static_cast<const xcb_property_notify_event_t *>(message);
+    if (change->window == m_root && change->atom == m_activeWindow)
+        activeWindowChanged();
+    return false;
+}
+
+void X11FrontmostApplication::activeWindowChanged()
+{
+    const auto window = x11::cardinal(m_connection, m_root, m_activeWindow, XCB_ATOM_WINDOW).value_or(XCB_WINDOW_NONE);
+    if (window == XCB_WINDOW_NONE) {
+        m_current.reset();
+        return;
+    }
+    const ApplicationIdentity application = identify(m_connection, window);
+    // Another window of the same application is no change.
+    if (m_current == application)
+        return;
+    m_current = application;
+    if (onActivated)
+        onActivated(application);
+}
+
+} // namespace zaz
