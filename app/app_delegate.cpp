@@ -45,6 +45,7 @@ void AppDelegate::applicationDidFinishLaunching()
     if (m_settings.readBool(pinnedKey, false))
         m_companion->setPinned(true);
     makeStatusItem();
+    followFrontmostApplication();
     wireDashboard();
     m_greeting.greetIfFirstToday();
     if (zaz::focusAutoStart()) {
@@ -61,6 +62,15 @@ void AppDelegate::wireDashboard()
     // The companion speaks through a countdown; a click on it opens the dashboard.
     m_dashboard->setOnFocusEvent([this](const CompanionEvent &event) { m_companion->show(event); });
     m_companion->onTap = [this] { m_dashboard->present(); };
+    m_dashboard->onShowShortcuts = [this] { m_handOff->showDirivo(); };
+}
+
+void AppDelegate::followFrontmostApplication()
+{
+    m_frontmost = zaz::createFrontmostApplication();
+    m_workspace = zaz::createWorkspace();
+    m_handOff = std::make_unique<zaz::DirivoHandOff>(
+        *m_frontmost, *m_workspace, QCoreApplication::applicationPid(), &zaz::askForDirivoGuide);
 }
 
 void AppDelegate::makeCompanion()
@@ -79,6 +89,7 @@ void AppDelegate::makeStatusItem()
     actions.openTodo = [this] { m_dashboard->present(QStringLiteral("ToDo")); };
     actions.openFocus = [this] { m_dashboard->present(QStringLiteral("集中")); };
     actions.summon = [this] { m_companion->show(CompanionEvent::summoned()); };
+    actions.showDirivo = [this] { m_handOff->showDirivo(); };
     actions.quit = &QCoreApplication::quit;
     m_statusMenu = std::make_unique<zaz::StatusMenu>(std::move(actions), *m_companion, m_settings);
     if (m_status)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/dirivo_hand_off.h"
 #include "app/status_menu.h"
 #include "base/time_source.h"
 #include "companion/companion_presenter.h"
@@ -39,9 +40,14 @@ private:
     // The status item with the mascot's face, and its menu.
     void makeStatusItem();
     void wireDashboard();
+    // The application in front: the one Dirivo is asked about.
+    void followFrontmostApplication();
 
     zaz::TimeSource &m_time;
     zaz::SettingsStore &m_settings;
+    std::unique_ptr<zaz::FrontmostApplication> m_frontmost;
+    std::unique_ptr<zaz::Workspace> m_workspace;
+    std::unique_ptr<zaz::DirivoHandOff> m_handOff;
     std::unique_ptr<zaz::DashboardController> m_dashboard;
     std::unique_ptr<CompanionPresenter> m_companion;
     std::unique_ptr<QMenuBar> m_mainMenu;
