@@ -71,6 +71,7 @@ void AppDelegate::followFrontmostApplication()
     m_workspace = zaz::createWorkspace();
     m_handOff = std::make_unique<zaz::DirivoHandOff>(
         *m_frontmost, *m_workspace, QCoreApplication::applicationPid(), &zaz::askForDirivoGuide);
+    m_companion->waitOutFullScreen(*m_frontmost);
 }
 
 void AppDelegate::makeCompanion()

@@ -40,11 +40,12 @@ private:
     // The status item with the mascot's face, and its menu.
     void makeStatusItem();
     void wireDashboard();
-    // The application in front: the one Dirivo is asked about.
+    // The application in front: the one Dirivo is asked about, and full-screen windows.
     void followFrontmostApplication();
 
     zaz::TimeSource &m_time;
     zaz::SettingsStore &m_settings;
+    // Before the companion, which listens to it until its end.
     std::unique_ptr<zaz::FrontmostApplication> m_frontmost;
     std::unique_ptr<zaz::Workspace> m_workspace;
     std::unique_ptr<zaz::DirivoHandOff> m_handOff;

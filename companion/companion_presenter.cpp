@@ -46,7 +46,8 @@ QRegion paintedRegion(QWidget *widget)
 
 CompanionPresenter::CompanionPresenter(
     QSize characterSize, PresenterModel::Environment environment, std::unique_ptr<zaz::DesktopWindow> desktop)
-    : m_desktop(std::move(desktop)),
+    : m_time(environment.time),
+      m_desktop(std::move(desktop)),
       m_window(std::make_unique<QWidget>(nullptr,
           Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
               Qt::NoDropShadowWindowHint)),
@@ -76,6 +77,23 @@ CompanionPresenter::CompanionPresenter(
 }
 
 CompanionPresenter::~CompanionPresenter() = default;
+
+void CompanionPresenter::show(const CompanionEvent &event)
+{
+    if (m_fullScreenWait)
+        m_fullScreenWait->show(event);
+    else
+        m_model.show(event);
+}
+
+void CompanionPresenter::waitOutFullScreen(zaz::FrontmostApplication &frontmost)
+{
+    m_fullScreenWait = std::make_unique<zaz::FullScreenWait>(frontmost, m_time,
+        zaz::FullScreenWait::Companion{
+            [this](const CompanionEvent &event) { m_model.show(event); },
+            [this](bool aside) { m_model.stepAside(aside); },
+        });
+}
 
 void CompanionPresenter::tap()
 {

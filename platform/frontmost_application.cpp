@@ -21,6 +21,7 @@ namespace {
 class UnknownFrontmostApplication : public FrontmostApplication {
 public:
     std::optional<ApplicationIdentity> current() const override { return std::nullopt; }
+    bool fullScreen() const override { return false; }
 };
 
 } // namespace

@@ -18,7 +18,7 @@ struct ApplicationIdentity {
 };
 
 // The application the user is working in: the owner of the focused window, followed as
-// the focus moves between applications.
+// the focus moves between applications, and whether that window fills the screen.
 class FrontmostApplication {
 public:
     virtual ~FrontmostApplication() = default;
@@ -26,8 +26,14 @@ public:
     // The application in front now; nothing when no window has the focus or its owner cannot be told.
     virtual std::optional<ApplicationIdentity> current() const = 0;
 
+    // Whether the window in front is full screen (a film, a game, a presentation); false
+    // where the desktop does not tell.
+    virtual bool fullScreen() const = 0;
+
     // Called on the UI thread each time another application comes to the front, this one included.
     std::function<void(const ApplicationIdentity &)> onActivated;
+    // Called on the UI thread when fullScreen() changes, with its new value.
+    std::function<void(bool)> onFullScreenChanged;
 };
 
 // The back-end for the desktop the program runs on (x11/); where the desktop does not

@@ -40,12 +40,29 @@ xcb_atom_t atom(xcb_connection_t *connection, std::string_view name)
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
+void listenForPropertyChanges(xcb_connection_t *connection, xcb_window_t window)
+{
+    xcb_generic_error_t *error = nullptr;
+    const ReplyPtr<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), &error));
+    std::free(error);
+    if (!attributes)
+        return;
+    const uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    // Checked, so that a window closed in between gives no error to Qt's event handling.
+    std::free(xcb_request_check(
+        connection, xcb_change_window_attributes_checked(connection, window, XCB_CW_EVENT_MASK, &mask)));
+}
+
 std::optional<QByteArray> property(
     xcb_connection_t *connection, xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
 {
     // The length is counted in 32-bit units: ask for all of it at once.
     const auto cookie = xcb_get_property(connection, 0, window, property, type, 0, UINT_MAX / 4);
-    const ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, cookie, nullptr));
+    // An error (the window is gone) comes back here rather than among Qt's events.
+    xcb_generic_error_t *error = nullptr;
+    const ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, cookie, &error));
+    std::free(error);
     if (!reply || reply->type != type || reply->type == XCB_ATOM_NONE)
         return std::nullopt;
     const auto *value = static_cast<const char *>(xcb_get_property_value(reply.get()));

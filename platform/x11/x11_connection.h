@@ -31,6 +31,11 @@ xcb_window_t rootWindow(xcb_connection_t *connection);
 // The atom named `name`, created if the server does not know it yet; XCB_ATOM_NONE on failure.
 xcb_atom_t atom(xcb_connection_t *connection, std::string_view name);
 
+// Adds property changes of `window` to the events this connection receives, keeping the
+// ones it already asked for there (event masks are per connection, and Qt's may listen on
+// the same window). Does nothing when the window is gone.
+void listenForPropertyChanges(xcb_connection_t *connection, xcb_window_t window);
+
 // The whole value of `property` on `window` when it has the given type (32-bit values in the
 // machine's byte order); nothing when the window or the property is missing or of another type.
 std::optional<QByteArray> property(

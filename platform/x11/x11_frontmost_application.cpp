@@ -7,6 +7,8 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <cstring>
+
 namespace zaz {
 
 namespace {
@@ -75,13 +77,9 @@ X11FrontmostApplication::X11FrontmostApplication() : m_connection(x11::connectio
         return;
     m_root = x11::rootWindow(m_connection);
     m_activeWindow = x11::atom(m_connection, "_NET_ACTIVE_WINDOW");
-    // Event masks are per client, and Qt's connection already listens on the root window:
-    // add property changes to what it asked for rather than replacing it.
-    const x11::ReplyPtr<xcb_get_window_attributes_reply_t> attributes(
-        xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, m_root), nullptr));
-    const uint32_t mask = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(m_connection);
+    m_state = x11::atom(m_connection, "_NET_WM_STATE");
+    m_fullScreenState = x11::atom(m_connection, "_NET_WM_STATE_FULLSCREEN");
+    x11::listenForPropertyChanges(m_connection, m_root);
     QCoreApplication::instance()->installNativeEventFilter(this);
     activeWindowChanged();
 }
@@ -102,12 +100,40 @@ bool X11FrontmostApplication::nativeEventFilter(const QByteArray &eventType, voi
     const auto *change = static_cast<const xcb_property_notify_event_t *>(message);
     if (change->window == m_root && change->atom == m_activeWindow)
         activeWindowChanged();
+    else if (change->window == m_window && m_window != XCB_WINDOW_NONE && change->atom == m_state)
+        stateChanged();
     return false;
+}
+
+void X11FrontmostApplication::stateChanged()
+{
+    // The window manager lists the window's states, full screen among them, in _NET_WM_STATE.
+    bool fullScreen = false;
+    if (m_window != XCB_WINDOW_NONE) {
+        const QByteArray states = x11::property(m_connection, m_window, m_state, XCB_ATOM_ATOM).value_or(QByteArray());
+        for (qsizetype at = 0; at + qsizetype(sizeof(xcb_atom_t)) <= states.size(); at += sizeof(xcb_atom_t)) {
+            xcb_atom_t state;
+            std::memcpy(&state, states.constData() + at, sizeof state);
+            fullScreen = fullScreen || state == m_fullScreenState;
+        }
+    }
+    if (fullScreen == m_fullScreen)
+        return;
+    m_fullScreen = fullScreen;
+    if (onFullScreenChanged)
+        onFullScreenChanged(fullScreen);
 }
 
 void X11FrontmostApplication::activeWindowChanged()
 {
     const auto window = x11::cardinal(m_connection, m_root, m_activeWindow, XCB_ATOM_WINDOW).value_or(XCB_WINDOW_NONE);
+    if (window != m_window) {
+        // The window's own changes of state come to this program once it asks for them.
+        m_window = window;
+        if (window != XCB_WINDOW_NONE)
+            x11::listenForPropertyChanges(m_connection, window);
+        stateChanged();
+    }
     if (window == XCB_WINDOW_NONE) {
         m_current.reset();
         return;

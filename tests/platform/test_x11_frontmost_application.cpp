@@ -81,6 +81,18 @@ private:
         QTRY_VERIFY(m_changes.count > before);
     }
 
+    // What a window manager does when a window enters or leaves a state.
+    void setStates(xcb_window_t window, const QList<const char *> &names)
+    {
+        QByteArray atoms;
+        for (const char *name : names) {
+            const xcb_atom_t state = zaz::x11::atom(m_x, name);
+            atoms.append(reinterpret_cast<const char *>(&state), sizeof state);
+        }
+        setProperty(window, "_NET_WM_STATE", XCB_ATOM_ATOM, 32, atoms);
+        xcb_flush(m_x);
+    }
+
     void writeDesktopEntry(const QString &id, const QByteArray &name)
     {
         QFile entry(m_dataHome.filePath(u"applications/"_s + id + u".desktop"_s));
@@ -169,6 +181,37 @@ private slots:
         activate(XCB_WINDOW_NONE);
         QVERIFY(!frontmost.current());
         QCOMPARE(heard.size(), 2);
+    }
+
+    // Full screen is a state the window manager lists in the active window's _NET_WM_STATE,
+    // and changes while the window stays in front.
+    void followsTheActiveWindowInAndOutOfFullScreen()
+    {
+        const xcb_window_t film = makeWindow({{}, QByteArray("mpv\0mpv", 7), 11});
+        const xcb_window_t terminal = makeWindow({{}, QByteArray("xterm\0XTerm", 11), 9});
+        setStates(film, {"_NET_WM_STATE_FULLSCREEN"});
+        activate(terminal);
+        zaz::X11FrontmostApplication frontmost;
+        QList<bool> heard;
+        frontmost.onFullScreenChanged = [&heard](bool fullScreen) { heard << fullScreen; };
+        QVERIFY(!frontmost.fullScreen());
+        activate(film);
+        QVERIFY(frontmost.fullScreen());
+
+        setStates(film, {"_NET_WM_STATE_ABOVE"});
+        QTRY_VERIFY(!frontmost.fullScreen());
+        setStates(film, {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_FULLSCREEN"});
+        QTRY_VERIFY(frontmost.fullScreen());
+        activate(terminal);
+        QVERIFY(!frontmost.fullScreen());
+
+        // A window no longer in front is no longer followed: once the root window's next
+        // change is heard, the film's earlier one has been seen too.
+        setStates(film, {});
+        setStates(film, {"_NET_WM_STATE_FULLSCREEN"});
+        activate(terminal);
+        QVERIFY(!frontmost.fullScreen());
+        QCOMPARE(heard, (QList<bool>{true, false, true, false}));
     }
 };
 

@@ -8,6 +8,7 @@ namespace zaz {
 class FakeFrontmostApplication : public FrontmostApplication {
 public:
     std::optional<ApplicationIdentity> current() const override { return m_current; }
+    bool fullScreen() const override { return m_fullScreen; }
 
     // `application` comes to the front: it becomes current and onActivated hears of it.
     void activate(const ApplicationIdentity &application)
@@ -20,8 +21,19 @@ public:
     // The focus leaves every application (a desktop click, the last window closed).
     void clear() { m_current.reset(); }
 
+    // The window in front enters or leaves full screen; onFullScreenChanged hears of a change.
+    void setFullScreen(bool fullScreen)
+    {
+        if (fullScreen == m_fullScreen)
+            return;
+        m_fullScreen = fullScreen;
+        if (onFullScreenChanged)
+            onFullScreenChanged(fullScreen);
+    }
+
 private:
     std::optional<ApplicationIdentity> m_current;
+    bool m_fullScreen = false;
 };
 
 } // namespace zaz
