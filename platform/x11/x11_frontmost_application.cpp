@@ -1,9 +1,9 @@
 #include "platform/x11/x11_frontmost_application.h"
 
 #include "platform/x11/x11_connection.h"
+#include "platform/xdg/key_file.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -12,23 +12,6 @@
 namespace zaz {
 
 namespace {
-
-// The value of the unlocalised Name key of a desktop entry file; empty when there is none.
-QString desktopEntryName(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    bool inEntry = false;
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine(4096).trimmed();
-        if (line.startsWith('['))
-            inEntry = line == "[Desktop Entry]";
-        else if (inEntry && line.startsWith("Name="))
-            return QString::fromUtf8(line.mid(5)).trimmed();
-    }
-    return {};
-}
 
 QString textProperty(xcb_connection_t *connection, xcb_window_t window, const char *name)
 {
@@ -58,7 +41,8 @@ ApplicationIdentity identify(xcb_connection_t *connection, xcb_window_t window)
             QStandardPaths::locate(QStandardPaths::ApplicationsLocation, name + QLatin1String(".desktop"));
         if (!entry.isEmpty()) {
             identity.identifier = name;
-            identity.displayName = desktopEntryName(entry);
+            identity.displayName =
+                readKeyFile(entry).value(QStringLiteral("Desktop Entry")).value(QStringLiteral("Name"));
             break;
         }
     }

@@ -1,8 +1,9 @@
 #include "platform/xdg/mime_associations.h"
 
+#include "platform/xdg/key_file.h"
+
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
 #include <QHash>
 #include <QSet>
 #include <QStandardPaths>
@@ -10,38 +11,6 @@
 namespace zaz {
 
 namespace {
-
-// A desktop entry or mimeapps.list file: group, then key, then value. Localised keys
-// ("Name[ja]") stay keys of their own; comments and blank lines are skipped.
-using KeyFile = QHash<QString, QHash<QString, QString>>;
-
-KeyFile readKeyFile(const QString &path)
-{
-    KeyFile groups;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return groups;
-    QString group;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine(64 * 1024)).trimmed();
-        if (line.isEmpty() || line.startsWith(u'#'))
-            continue;
-        if (line.startsWith(u'[') && line.endsWith(u']')) {
-            group = line.mid(1, line.size() - 2);
-            continue;
-        }
-        const qsizetype equals = line.indexOf(u'=');
-        if (equals > 0 && !group.isEmpty())
-            groups[group].insert(line.left(equals).trimmed(), line.mid(equals + 1).trimmed());
-    }
-    return groups;
-}
-
-// A value list: items ended (or separated) by ';'.
-QStringList listValue(const QString &value)
-{
-    return value.split(u';', Qt::SkipEmptyParts);
-}
 
 // Every desktop entry by id: "kde/org.kde.App.desktop" under a folder is "kde-org.kde.App".
 // The first folder that has an id hides it in the others.
