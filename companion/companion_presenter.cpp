@@ -88,6 +88,8 @@ void CompanionPresenter::show(const CompanionEvent &event)
 
 void CompanionPresenter::waitOutFullScreen(zaz::FrontmostApplication &frontmost)
 {
+    // The one before stops listening first.
+    m_fullScreenWait.reset();
     m_fullScreenWait = std::make_unique<zaz::FullScreenWait>(frontmost, m_time,
         zaz::FullScreenWait::Companion{
             [this](const CompanionEvent &event) { m_model.show(event); },
