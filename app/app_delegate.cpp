@@ -68,6 +68,7 @@ void AppDelegate::applicationDidFinishLaunching()
         m_companion->setPinned(true);
     makeStatusItem();
     offerStatusMenuElsewhere();
+    followFrontmostApplication();
     wireDashboard();
     watchStorage();
     watchReminders();
@@ -79,6 +80,15 @@ void AppDelegate::applicationDidFinishLaunching()
             m_dashboard->toggleFocus();
         });
     }
+}
+
+void AppDelegate::followFrontmostApplication()
+{
+    m_frontmost = zaz::createFrontmostApplication();
+    m_workspace = zaz::createWorkspace();
+    m_handOff = std::make_unique<zaz::DirivoHandOff>(
+        *m_frontmost, *m_workspace, QCoreApplication::applicationPid(), &zaz::askForDirivoGuide);
+    m_companion->waitOutFullScreen(*m_frontmost);
 }
 
 void AppDelegate::makeCompanion()
@@ -98,6 +108,7 @@ void AppDelegate::makeStatusItem()
     actions.openTodo = [this] { m_dashboard->present(QStringLiteral("ToDo")); };
     actions.openFocus = [this] { m_dashboard->present(QStringLiteral("集中")); };
     actions.summon = [this] { m_companion->show(CompanionEvent::summoned()); };
+    actions.showDirivo = [this] { m_handOff->showDirivo(); };
     actions.quit = &QCoreApplication::quit;
     m_statusMenu = std::make_unique<zaz::StatusMenu>(std::move(actions), *m_companion, m_environment.settings);
     if (m_status)
@@ -137,6 +148,7 @@ void AppDelegate::wireDashboard()
         zaz::showCountdown(m_status.get(), seconds ? std::optional(int(*seconds)) : std::nullopt);
     });
     m_companion->onTap = [this] { m_dashboard->present(); };
+    m_dashboard->onShowShortcuts = [this] { m_handOff->showDirivo(); };
 }
 
 void AppDelegate::watchStorage()

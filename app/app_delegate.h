@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/dirivo_hand_off.h"
 #include "app/status_menu.h"
 #include "app/storage_alert.h"
 #include "base/time_source.h"
@@ -68,8 +69,14 @@ private:
     void wireDashboard();
     void watchStorage();
     void watchReminders();
+    // The application in front: the one Dirivo is asked about, and full-screen windows.
+    void followFrontmostApplication();
 
     Environment m_environment;
+    // Before the companion, which listens to it until its end.
+    std::unique_ptr<zaz::FrontmostApplication> m_frontmost;
+    std::unique_ptr<zaz::Workspace> m_workspace;
+    std::unique_ptr<zaz::DirivoHandOff> m_handOff;
     std::unique_ptr<zaz::RemindersStore> m_reminders;
     std::unique_ptr<zaz::DashboardController> m_dashboard;
     std::unique_ptr<CompanionPresenter> m_companion;

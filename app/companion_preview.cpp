@@ -3,10 +3,10 @@
 //                                    [--event greeting|summoned|focusStarted|finished]
 //                                    [--reminder TITLE]
 #include "app/display_platform.h"
-#include "app/quit_on_signal.h"
 #include "base/system_time_source.h"
 #include "companion/character_size.h"
 #include "companion/companion_presenter.h"
+#include "platform/termination_request.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -37,7 +37,7 @@ int main(int argc, char *argv[])
     preferXWayland();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    quitOnTerminationSignals();
+    zaz::onTerminationRequest(&QApplication::quit);
 
     QCommandLineParser parser;
     parser.addHelpOption();

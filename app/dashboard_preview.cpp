@@ -8,7 +8,6 @@
 // a scratch folder and puts one there with that title (repeat it for more).
 #include "app/application_names.h"
 #include "app/display_platform.h"
-#include "app/quit_on_signal.h"
 #include "base/system_time_source.h"
 #include "dashboard/dashboard_controller.h"
 #include "dashboard/focus_settings.h"
@@ -20,6 +19,7 @@
 #include "platform/keychain/key_file/key_file_keychain.h"
 #include "platform/reminders_store_factory.h"
 #include "platform/settings/qsettings/system_settings_store.h"
+#include "platform/termination_request.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -56,7 +56,7 @@ int main(int argc, char *argv[])
     preferXWayland();
     QApplication app(argc, argv);
     setApplicationNames();
-    quitOnTerminationSignals();
+    zaz::onTerminationRequest(&QApplication::quit);
 
     QCommandLineParser parser;
     parser.addHelpOption();

@@ -1,7 +1,6 @@
 #include "app/app_delegate.h"
 #include "app/application_names.h"
 #include "app/display_platform.h"
-#include "app/quit_on_signal.h"
 #include "base/app_identity.h"
 #include "base/system_time_source.h"
 #include "dashboard/dashboard_controller.h"
@@ -9,6 +8,7 @@
 #include "data/secure_store.h"
 #include "platform/settings/qsettings/system_settings_store.h"
 #include "platform/single_instance.h"
+#include "platform/termination_request.h"
 #include "platform/user_folders.h"
 
 #include <QApplication>
@@ -43,7 +43,8 @@ int main(int argc, char *argv[])
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, *config);
     // The program lives on with no window open: the companion comes and goes.
     QApplication::setQuitOnLastWindowClosed(false);
-    quitOnTerminationSignals();
+    // The program has no window of its own to close: a terminal or the session tells it to stop.
+    zaz::onTerminationRequest(&QApplication::quit);
 
     // One clock and one settings store for the whole program, made once the application
     // names that locate the settings are set.

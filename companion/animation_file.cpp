@@ -1,10 +1,10 @@
 #include "companion/animation_file.h"
 
 #include "base/resource_path.h"
+#include "base/strict_json.h"
 #include "platform/regular_file.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace {
@@ -33,18 +33,15 @@ std::optional<AnimationMotion> decodeMotion(const QJsonValue &value)
 
 AnimationTable parseAnimationFile(QByteArray bytes)
 {
-    // One mark is dropped; Qt's parser would silently skip a second one, so refuse it here.
+    // One mark is dropped; the strict reader refuses a second one.
     static constexpr char byteOrderMark[] = "\xEF\xBB\xBF";
     if (bytes.startsWith(byteOrderMark))
         bytes.remove(0, 3);
-    if (bytes.startsWith(byteOrderMark))
-        return {};
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const std::optional<QJsonValue> document = parseStrictJson(bytes);
+    if (!document || !document->isObject())
         return {};
     AnimationTable table;
-    const QJsonObject root = document.object();
+    const QJsonObject root = document->toObject();
     for (auto it = root.begin(); it != root.end(); ++it) {
         const auto motion = decodeMotion(it.value());
         if (!motion)

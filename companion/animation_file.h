@@ -25,9 +25,9 @@ struct AnimationMotion {
 using AnimationTable = QHash<QString, AnimationMotion>;
 
 // Decodes an animation file: a JSON object of motions {"name": {"frames": [{"file": "…",
-// "duration": ms}, …]}, …}. A leading UTF-8 byte-order mark is dropped. Any defect
-// (malformed JSON, a missing key, a value of the wrong type) rejects the whole file:
-// the result is then empty. Unknown keys are ignored.
+// "duration": ms}, …]}, …}. A leading UTF-8 byte-order mark is dropped. Any defect (JSON
+// outside the strict grammar of RFC 8259, a missing key, a value of the wrong type)
+// rejects the whole file: the result is then empty. Unknown keys are ignored.
 AnimationTable parseAnimationFile(QByteArray bytes);
 
 // Reads and decodes the file at `path`; empty when there is no path or it cannot be read

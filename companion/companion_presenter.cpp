@@ -2,7 +2,6 @@
 
 #include "companion/character_view.h"
 #include "companion/companion_layout.h"
-#include "companion/desktop_window.h"
 #include "companion/pixel_art_fit.h"
 #include "widgets/speech_bubble.h"
 
@@ -26,10 +25,10 @@ QEasingCurve bezier(QPointF c1, QPointF c2)
     return curve;
 }
 
-PresenterModel::Environment withScreenFrame(PresenterModel::Environment environment)
+PresenterModel::Environment withScreenFrame(PresenterModel::Environment environment, zaz::DesktopWindow &desktop)
 {
     if (!environment.screenFrame)
-        environment.screenFrame = DesktopWindow::screenFrame;
+        environment.screenFrame = [&desktop] { return desktop.screenFrame(); };
     return environment;
 }
 
@@ -45,14 +44,17 @@ QRegion paintedRegion(QWidget *widget)
 
 } // namespace
 
-CompanionPresenter::CompanionPresenter(QSize characterSize, PresenterModel::Environment environment)
-    : m_window(std::make_unique<QWidget>(nullptr,
+CompanionPresenter::CompanionPresenter(
+    QSize characterSize, PresenterModel::Environment environment, std::unique_ptr<zaz::DesktopWindow> desktop)
+    : m_time(environment.time),
+      m_desktop(std::move(desktop)),
+      m_window(std::make_unique<QWidget>(nullptr,
           Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
               Qt::NoDropShadowWindowHint)),
       m_bubble(new SpeechBubble(m_window.get())),
       m_character(new CharacterView(environment.time, m_window.get())),
       m_slide(*m_window, environment.time),
-      m_model(*this, characterSize, withScreenFrame(std::move(environment)))
+      m_model(*this, characterSize, withScreenFrame(std::move(environment), *m_desktop))
 {
     m_window->setAttribute(Qt::WA_TranslucentBackground);
     m_window->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -81,6 +83,25 @@ CompanionPresenter::CompanionPresenter(QSize characterSize, PresenterModel::Envi
 }
 
 CompanionPresenter::~CompanionPresenter() = default;
+
+void CompanionPresenter::show(const CompanionEvent &event)
+{
+    if (m_fullScreenWait)
+        m_fullScreenWait->show(event);
+    else
+        m_model.show(event);
+}
+
+void CompanionPresenter::waitOutFullScreen(zaz::FrontmostApplication &frontmost)
+{
+    // The one before stops listening first.
+    m_fullScreenWait.reset();
+    m_fullScreenWait = std::make_unique<zaz::FullScreenWait>(frontmost, m_time,
+        zaz::FullScreenWait::Companion{
+            [this](const CompanionEvent &event) { m_model.show(event); },
+            [this](bool aside) { m_model.stepAside(aside); },
+        });
+}
 
 void CompanionPresenter::tap()
 {
@@ -166,9 +187,9 @@ void CompanionPresenter::slideTo(QPoint origin, Slide slide)
 void CompanionPresenter::orderFront()
 {
     if (!m_window->isVisible()) {
-        DesktopWindow::prepareFloatingWindow(m_window.get());
+        m_desktop->prepareFloatingWindow(m_window.get());
         // Checked at each show: a compositing manager may have started or stopped.
-        m_shaped = !DesktopWindow::translucencyWorks();
+        m_shaped = !m_desktop->translucencyWorks();
         updateShape();
         m_window->show();
     }
@@ -222,7 +243,7 @@ void CompanionPresenter::updateShape()
         return;
     // Qt paints only inside the mask it had: what the new outline adds is painted anew.
     const QRegion gained = shape - m_window->mask();
-    m_window->setMask(shape);
+    m_desktop->setShape(m_window.get(), shape);
     if (!gained.isEmpty())
         m_window->update(gained);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "companion/full_screen_wait.h"
 #include "companion/presenter_model.h"
 #include "companion/window_slide.h"
+#include "platform/desktop_window.h"
 
 #include <QHash>
 #include <QObject>
@@ -21,16 +23,22 @@ class QWidget;
 class CompanionPresenter : public QObject, private PresenterView {
     Q_OBJECT
 public:
-    CompanionPresenter(QSize characterSize, PresenterModel::Environment environment);
+    // The screen frame comes from `desktop` unless the environment gives one.
+    CompanionPresenter(QSize characterSize, PresenterModel::Environment environment,
+        std::unique_ptr<zaz::DesktopWindow> desktop = zaz::createDesktopWindow());
     ~CompanionPresenter() override;
 
-    void show(const CompanionEvent &event) { m_model.show(event); }
+    // Shows the event now, or once no full-screen window is in front (see waitOutFullScreen).
+    void show(const CompanionEvent &event);
     void dismiss() { m_model.dismiss(); }
     void setPinned(bool pinned) { m_model.setPinned(pinned); }
     void resize(QSize characterSize) { m_model.resize(characterSize); }
     bool pinned() const { return m_model.pinned(); }
     // Only the flag, without showing or hiding anything.
     void setPinnedFlag(bool pinned) { m_model.setPinnedFlag(pinned); }
+
+    // From now on the companion keeps out of the full-screen windows `frontmost` reports.
+    void waitOutFullScreen(zaz::FrontmostApplication &frontmost);
 
     // Called when the user clicks the character or the bubble.
     std::function<void()> onTap;
@@ -63,6 +71,8 @@ private:
     void updateShape();
     QRegion characterShape();
 
+    zaz::TimeSource &m_time;
+    std::unique_ptr<zaz::DesktopWindow> m_desktop;
     std::unique_ptr<QWidget> m_window;
     SpeechBubble *m_bubble;
     CharacterView *m_character;
@@ -75,4 +85,5 @@ private:
     QRegion m_bubbleShape;
     qint64 m_shapedFrame = 0;
     PresenterModel m_model;
+    std::unique_ptr<zaz::FullScreenWait> m_fullScreenWait;
 };

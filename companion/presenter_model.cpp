@@ -102,12 +102,35 @@ void PresenterModel::setPinned(bool pinned)
     }
     m_pinned = true;
     m_hideTimer->cancel();
+    if (!m_steppedAside)
+        showPinned();
+}
+
+void PresenterModel::showPinned()
+{
     m_view.setBubbleVisible(false);
     m_view.playMotion(CompanionClock::motion(m_environment.time.now()));
     if (!m_visible) {
         m_view.placeAt(restingOrigin());
         m_view.orderFront();
         m_visible = true;
+    }
+}
+
+void PresenterModel::stepAside(bool aside)
+{
+    if (aside == m_steppedAside)
+        return;
+    m_steppedAside = aside;
+    if (!aside) {
+        if (m_pinned)
+            showPinned();
+        return;
+    }
+    cancelTimers();
+    if (m_visible) {
+        m_visible = false;
+        m_view.slideTo(hiddenOrigin(), PresenterView::Slide::out);
     }
 }
 

@@ -56,8 +56,11 @@ public:
     void show(const CompanionEvent &event);
     // Hides the bubble when pinned; otherwise slides the window out.
     void dismiss();
-    // Pinning shows the window at once; unpinning slides it out.
+    // Pinning shows the window at once (unless stepped aside); unpinning slides it out.
     void setPinned(bool pinned);
+    // Out of the way of a full-screen window: the window slides out and stays out, pinned
+    // or not, until stepped back; a pinned one then comes back.
+    void stepAside(bool aside);
     // Keeps the window's margins to the screen edges.
     void resize(QSize characterSize);
     // Screens were added, removed or changed their usable area.
@@ -79,6 +82,7 @@ public:
 
 private:
     void cancelTimers();
+    void showPinned();
 
     PresenterView &m_view;
     Environment m_environment;
@@ -86,5 +90,6 @@ private:
     std::unique_ptr<zaz::Timer> m_bubbleTimer;
     bool m_visible = false;
     bool m_pinned = false;
+    bool m_steppedAside = false;
     QSize m_characterSize;
 };

@@ -1,7 +1,7 @@
 #include "stored_data.h"
 
 #include "json_fields.h"
-#include "strict_json.h"
+#include "base/strict_json.h"
 
 #include <QJsonDocument>
 

@@ -37,7 +37,7 @@ void IsoRoom::daylightPatch(PixelCanvas &canvas)
         return;
     // The window's opening cast forward across the floor, on 10 of every 16 pixels. An
     // unpainted pixel would take the light's own colour, which mixing leaves unchanged.
-    constexpr RGB light = hexColor("#fff2c8");
+    static constexpr RGB light = hexColor("#fff2c8");
     const double t = std::clamp(m_palette.lightFromWindow, 0.0, 1.0);
     const ChannelMap lit([t](RGB e) { return e.mix(light, t); });
     canvas.poly({point(4.2, 0.6), point(7.2, 0.6), point(8.2, 3.4), point(5.2, 3.4)}, light,

@@ -71,6 +71,13 @@ private slots:
         QTest::newRow("duration is null")
             << withValidMotion(R"({"frames": [{"file": "frames/a.png", "duration": null}]})");
         QTest::newRow("file is a number") << withValidMotion(R"({"frames": [{"file": 7, "duration": 100}]})");
+        // Malformed JSON that a lenient reader lets through.
+        QTest::newRow("number without a leading digit")
+            << withValidMotion(R"({"frames": [{"file": "frames/a.png", "duration": .5}]})");
+        QTest::newRow("number ending in a point")
+            << withValidMotion(R"({"frames": [{"file": "frames/a.png", "duration": 1.}]})");
+        QTest::newRow("raw tab in a string")
+            << withValidMotion("{\"frames\": [{\"file\": \"frames/a\t.png\", \"duration\": 100}]}");
     }
     void rejectsTheWholeFileOnAnyDefect()
     {

@@ -231,6 +231,32 @@ private slots:
         QCOMPARE(f.model.state(), PresenterModel::State::pinned);
     }
 
+    // Out of a full-screen window's way: the window goes and stays gone, pinned or not, the
+    // pin kept; stepping back brings a pinned companion back to its place.
+    void steppingAsideKeepsThePin()
+    {
+        Fixture f;
+        f.model.setPinned(true);
+        f.model.stepAside(true);
+        f.view.finishSlide(f.model);
+        QVERIFY(!f.view.onScreen);
+        QVERIFY(f.model.pinned());
+        f.model.setPinned(true);
+        QVERIFY(!f.view.onScreen);
+        f.model.stepAside(false);
+        QVERIFY(f.view.onScreen);
+        QCOMPARE(f.view.position, f.model.restingOrigin());
+        QCOMPARE(f.model.state(), PresenterModel::State::pinned);
+
+        Fixture shown;
+        shown.showAndSettle(CompanionEvent::focusFinished());
+        shown.model.stepAside(true);
+        shown.view.finishSlide(shown.model);
+        shown.model.stepAside(false);
+        QVERIFY(!shown.view.onScreen);
+        QVERIFY(!shown.model.hideTimerActive());
+    }
+
     void showDuringTheSlideOutBringsTheWindowBack()
     {
         Fixture f;

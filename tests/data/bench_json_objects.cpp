@@ -1,6 +1,6 @@
 // Reading one JSON object with many keys, in the order a writer might give them:
 // ascending, descending or shuffled, with ASCII and with Japanese keys.
-#include "data/strict_json.h"
+#include "base/strict_json.h"
 
 #include <QByteArray>
 

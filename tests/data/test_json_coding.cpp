@@ -1,6 +1,6 @@
 #include "data/shortcut.h"
 #include "data/stored_data.h"
-#include "data/strict_json.h"
+#include "base/strict_json.h"
 
 #include <QtTest>
 

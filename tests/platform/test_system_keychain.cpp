@@ -1,4 +1,5 @@
-// Runs on a private D-Bus session with an unlocked keyring (see with-keyring).
+// Runs on a private D-Bus session with a keyring of its own (see with-keyring): unlocked,
+// or locked for the cases that say so.
 #include "platform/keychain/qtkeychain/system_keychain.h"
 
 #include <QtTest>
@@ -32,6 +33,33 @@ private slots:
         QCOMPARE(found.outcome, Outcome::Ok);
         QCOMPARE(found.secret, secret);
         QCOMPARE(keychain.read(service, u"other account"_s).outcome, Outcome::NotFound);
+    }
+
+    // A call answers before anything queued on the caller's thread runs: a report posted
+    // by the store during one save must not arrive in the middle of the next one.
+    void callsLeaveTheCallersEventLoopAlone_data()
+    {
+        QTest::addColumn<bool>("write");
+        QTest::newRow("read") << false;
+        QTest::newRow("add") << true;
+    }
+    void callsLeaveTheCallersEventLoopAlone()
+    {
+        QFETCH(bool, write);
+        SystemKeychain keychain;
+        bool queuedRan = false;
+        bool timerRan = false;
+        QMetaObject::invokeMethod(
+            this, [&queuedRan] { queuedRan = true; }, Qt::QueuedConnection);
+        QTimer::singleShot(0, this, [&timerRan] { timerRan = true; });
+        const QString service = u"test.zaz.reentry"_s;
+        if (write)
+            keychain.add(service, u"account"_s, "secret");
+        else
+            keychain.read(service, u"account"_s);
+        QVERIFY(!queuedRan);
+        QVERIFY(!timerRan);
+        QTRY_VERIFY(queuedRan && timerRan);
     }
 };
 

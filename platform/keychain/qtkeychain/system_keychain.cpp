@@ -1,8 +1,6 @@
 #include "system_keychain.h"
 
-#include <QEventLoop>
-#include <QPointer>
-#include <QTimer>
+#include <QThread>
 #include <qt6keychain/keychain.h>
 
 #if !defined(Q_OS_MACOS) && !defined(Q_OS_WIN)
@@ -10,49 +8,85 @@
 #include <QDBusConnectionInterface>
 #endif
 
+#include <chrono>
+#include <functional>
+#include <future>
 #include <memory>
 
 namespace {
 
-constexpr int jobTimeoutMs = 60'000;
+constexpr std::chrono::seconds jobTimeout{60};
 
 struct JobOutcome {
-    bool finished = false;
     QKeychain::Error error = QKeychain::OtherError;
     QByteArray data;
 };
 
-// Starts a self-deleting job and waits for it. On a timeout the job is left to finish
-// and delete itself; nothing it touches afterwards belongs to this call.
-JobOutcome run(QKeychain::Job *job)
+// QtKeychain answers through an event loop, and runs every job of the process one after
+// another from a queue that belongs to the thread of the first job. So all jobs run on
+// this one thread, whose event loop turns while the caller simply waits.
+class JobThread {
+public:
+    JobThread()
+    {
+        m_thread.setObjectName(QStringLiteral("keychain jobs"));
+        m_context->moveToThread(&m_thread);
+        QObject::connect(&m_thread, &QThread::finished, m_context, &QObject::deleteLater);
+        m_thread.start();
+    }
+
+    ~JobThread()
+    {
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    // Makes a job on the thread, starts it and waits for its end or the time-out. On a
+    // time-out the job is left to finish and delete itself; its answer then goes nowhere.
+    JobOutcome run(std::function<QKeychain::Job *()> makeJob)
+    {
+        auto answer = std::make_shared<std::promise<JobOutcome>>();
+        std::future<JobOutcome> outcome = answer->get_future();
+        QMetaObject::invokeMethod(
+            m_context,
+            [makeJob = std::move(makeJob), answer] {
+                QKeychain::Job *job = makeJob();
+                QObject::connect(job, &QKeychain::Job::finished, [answer](QKeychain::Job *done) {
+                    JobOutcome result{done->error(), {}};
+                    if (auto *reader = qobject_cast<QKeychain::ReadPasswordJob *>(done))
+                        result.data = reader->binaryData();
+                    answer->set_value(std::move(result));
+                });
+                job->setAutoDelete(true);
+                job->setInsecureFallback(false);
+                job->start();
+            },
+            Qt::QueuedConnection);
+        if (outcome.wait_for(jobTimeout) != std::future_status::ready)
+            return {};
+        return outcome.get();
+    }
+
+private:
+    QThread m_thread;
+    QObject *m_context = new QObject;
+};
+
+JobOutcome run(std::function<QKeychain::Job *()> makeJob)
 {
-    auto outcome = std::make_shared<JobOutcome>();
-    QEventLoop loop;
-    QPointer<QEventLoop> waiting(&loop);
-    QObject::connect(job, &QKeychain::Job::finished, job, [outcome, waiting](QKeychain::Job *done) {
-        outcome->finished = true;
-        outcome->error = done->error();
-        if (auto *reader = qobject_cast<QKeychain::ReadPasswordJob *>(done))
-            outcome->data = reader->binaryData();
-        if (waiting)
-            waiting->quit();
-    });
-    QTimer::singleShot(jobTimeoutMs, &loop, &QEventLoop::quit);
-    job->setAutoDelete(true);
-    job->setInsecureFallback(false);
-    job->start();
-    if (!outcome->finished)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return *outcome;
+    static JobThread thread;
+    return thread.run(std::move(makeJob));
 }
 
 } // namespace
 
 Keychain::Result SystemKeychain::read(const QString &service, const QString &account)
 {
-    auto *job = new QKeychain::ReadPasswordJob(service);
-    job->setKey(account);
-    const JobOutcome outcome = run(job);
+    const JobOutcome outcome = run([service, account] {
+        auto *job = new QKeychain::ReadPasswordJob(service);
+        job->setKey(account);
+        return job;
+    });
     switch (outcome.error) {
     case QKeychain::NoError:
         return {Outcome::Ok, 0, outcome.data};
@@ -65,10 +99,12 @@ Keychain::Result SystemKeychain::read(const QString &service, const QString &acc
 
 Keychain::Result SystemKeychain::add(const QString &service, const QString &account, const QByteArray &secret)
 {
-    auto *job = new QKeychain::WritePasswordJob(service);
-    job->setKey(account);
-    job->setBinaryData(secret);
-    const JobOutcome outcome = run(job);
+    const JobOutcome outcome = run([service, account, secret] {
+        auto *job = new QKeychain::WritePasswordJob(service);
+        job->setKey(account);
+        job->setBinaryData(secret);
+        return job;
+    });
     if (outcome.error == QKeychain::NoError)
         return {Outcome::Ok, 0, {}};
     return {Outcome::Failed, outcome.error, {}};

@@ -3,9 +3,10 @@
 #include "platform/keychain.h"
 
 // The operating system's keychain through QtKeychain: the Secret Service (or KWallet) on
-// Linux, the Keychain on macOS. Status codes are QKeychain::Error values. Each call runs
-// a local event loop that leaves out user input until the job ends, so other windows keep
-// painting meanwhile; a job that hangs gives up after a minute as a failure.
+// Linux, the Keychain on macOS. Status codes are QKeychain::Error values. Each call waits
+// for its job, which runs on a thread of its own, without turning the caller's event loop:
+// nothing queued or timed on the caller's thread runs during a call. A job that hangs
+// gives up after a minute as a failure.
 class SystemKeychain : public Keychain {
 public:
     Result read(const QString &service, const QString &account) override;
