@@ -49,7 +49,7 @@ std::unique_ptr<zaz::RemindersStore> AppDelegate::makeReminders()
     };
     if (m_environment.makeReminders)
         return m_environment.makeReminders(std::move(askUser));
-    const std::optional<QString> dataFile = SecureStore::defaultFile();
+    const std::optional<QString> dataFile = zaz::SecureStore::defaultFile();
     const std::optional<QString> dataFolder =
         dataFile ? std::optional(QFileInfo(*dataFile).absolutePath()) : std::nullopt;
     return zaz::createRemindersStore(m_environment.settings, dataFolder, std::move(askUser));
@@ -99,8 +99,9 @@ void AppDelegate::makeCompanion()
 
 void AppDelegate::makeStatusItem()
 {
-    m_status = m_environment.makeStatusItem ? m_environment.makeStatusItem()
-                                            : zaz::createStatusItem(QString::fromLatin1(appID), QStringLiteral("zaz"));
+    m_status = m_environment.makeStatusItem
+        ? m_environment.makeStatusItem()
+        : zaz::createStatusItem(QString::fromLatin1(zaz::appID), QStringLiteral("zaz"));
     zaz::setStatusFace(m_status.get(), QStringLiteral("default"));
     zaz::StatusMenu::Actions actions;
     actions.openDashboard = [this] { m_dashboard->present(); };
@@ -153,7 +154,7 @@ void AppDelegate::wireDashboard()
 
 void AppDelegate::watchStorage()
 {
-    connect(&m_environment.store, &SecureStore::failed, this,
+    connect(&m_environment.store, &zaz::SecureStore::failed, this,
         [this](const QString &message) { m_storageAlert.report(message); });
     // A failure found while the data was first read (when the dashboard was built) was
     // posted before the launch began and may have gone out already: it is shown now, and

@@ -16,13 +16,13 @@
 #include <functional>
 #include <memory>
 
-class Model;
 class QMenuBar;
-class SecureStore;
 
 namespace zaz {
 class DashboardController;
+class Model;
 class ReminderWatcher;
+class SecureStore;
 } // namespace zaz
 
 // Owns everything long-lived and runs the launch sequence: the main menu, the floating
@@ -38,9 +38,9 @@ public:
         // The clock and timers, the user's settings and personal data, of the whole program.
         zaz::TimeSource &time;
         zaz::SettingsStore &settings;
-        Model &model;
+        zaz::Model &model;
         // The store that keeps the personal data, whose failures the user is told of.
-        SecureStore &store;
+        zaz::SecureStore &store;
         // The user's reminders store; `askUser` asks for access over the dashboard.
         std::function<std::unique_ptr<zaz::RemindersStore>(zaz::VdirRemindersStore::AskUser askUser)> makeReminders;
         // The item in the desktop's panel; none where the desktop offers no way to show one.

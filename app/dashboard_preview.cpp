@@ -82,8 +82,8 @@ int main(int argc, char *argv[])
     }
 
     QTemporaryDir folder;
-    SecureStore store(std::make_unique<KeyFileKeychain>(folder.filePath("keys")), folder.filePath("data.bin"));
-    Model model(store);
+    zaz::SecureStore store(std::make_unique<KeyFileKeychain>(folder.filePath("keys")), folder.filePath("data.bin"));
+    zaz::Model model(store);
     zaz::SystemSettingsStore settings(
         std::make_unique<QSettings>(folder.filePath("settings.ini"), QSettings::IniFormat));
     QWidget *dialogParent = nullptr;

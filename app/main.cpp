@@ -20,7 +20,7 @@
 int main(int argc, char *argv[])
 {
     // One program per session: a later start hands over and ends before it opens a window.
-    const std::unique_ptr<zaz::SingleInstance> instance = zaz::createSingleInstance(QString::fromLatin1(appID));
+    const std::unique_ptr<zaz::SingleInstance> instance = zaz::createSingleInstance(QString::fromLatin1(zaz::appID));
     switch (instance->claim()) {
     case zaz::SingleInstance::Claim::HandedOver:
         return 0;
@@ -51,7 +51,7 @@ int main(int argc, char *argv[])
     zaz::SystemTimeSource time;
     zaz::SystemSettingsStore settings;
     // The personal data, read from its file now.
-    AppDelegate delegate({time, settings, Model::shared(), SecureStore::shared(), {}, {}, {}});
+    AppDelegate delegate({time, settings, zaz::Model::shared(), zaz::SecureStore::shared(), {}, {}, {}});
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
     // Started again while running: the dashboard comes forward.
     instance->serve([&delegate] { delegate.dashboard()->present(); });

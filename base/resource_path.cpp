@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace zaz {
+
 std::optional<QString> findResourceDirectory(const QString &executableDir, const QString &buildTreeDir)
 {
     QStringList candidates;
@@ -30,3 +32,5 @@ std::optional<QString> resource(const QString &relativePath)
         return std::nullopt;
     return *dir + QLatin1Char('/') + relativePath;
 }
+
+} // namespace zaz

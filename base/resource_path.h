@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace zaz {
+
 // The location of `relativePath` ("data/animations-v1.9.json", "/" separating folders)
 // under the program's resource folder, or nothing when no resource folder is found.
 // Does not check that the file itself exists.
@@ -13,3 +15,5 @@ std::optional<QString> resource(const QString &relativePath);
 // this order: a macOS bundle's Contents/Resources, an installed prefix's share/zaz, then
 // `buildTreeDir` (the source tree's resources/ when run from a build folder).
 std::optional<QString> findResourceDirectory(const QString &executableDir, const QString &buildTreeDir);
+
+} // namespace zaz

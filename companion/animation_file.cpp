@@ -65,6 +65,6 @@ AnimationTable readAnimationFile(const std::optional<QString> &path)
 const AnimationTable &bundledAnimations()
 {
     // A function-local static: built once, safely even if first reached from two threads.
-    static const AnimationTable table = readAnimationFile(resource(QStringLiteral("data/animations-v1.9.json")));
+    static const AnimationTable table = readAnimationFile(zaz::resource(QStringLiteral("data/animations-v1.9.json")));
     return table;
 }

@@ -7,7 +7,7 @@
 #include <QPainter>
 
 CharacterView::CharacterView(zaz::TimeSource &time, QWidget *parent)
-    : CharacterView(std::make_unique<FlipBook>(bundledAnimations(), resource, time.oneShotTimer()), parent)
+    : CharacterView(std::make_unique<FlipBook>(bundledAnimations(), zaz::resource, time.oneShotTimer()), parent)
 {
 }
 

@@ -51,7 +51,7 @@ CompanionPresenter::CompanionPresenter(
       m_window(std::make_unique<QWidget>(nullptr,
           Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
               Qt::NoDropShadowWindowHint)),
-      m_bubble(new SpeechBubble(m_window.get())),
+      m_bubble(new zaz::SpeechBubble(m_window.get())),
       m_character(new CharacterView(environment.time, m_window.get())),
       m_slide(*m_window, environment.time),
       m_model(*this, characterSize, withScreenFrame(std::move(environment), *m_desktop))
@@ -65,7 +65,7 @@ CompanionPresenter::CompanionPresenter(
     m_character->allowsWindowDrag = false;
     m_character->onOpen = [this] { tap(); };
     m_character->installEventFilter(this);
-    connect(m_bubble, &SpeechBubble::tapped, this, &CompanionPresenter::tap);
+    connect(m_bubble, &zaz::SpeechBubble::tapped, this, &CompanionPresenter::tap);
     // The character and the bubble leave a right click to the window.
     m_window->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_window.get(), &QWidget::customContextMenuRequested, this, [this](QPoint at) {

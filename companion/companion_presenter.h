@@ -13,8 +13,10 @@
 #include <memory>
 
 class CharacterView;
-class SpeechBubble;
 class QWidget;
+namespace zaz {
+class SpeechBubble;
+} // namespace zaz
 
 // The floating companion: a frameless, translucent window at the bottom right of the
 // screen that never takes focus, with the character and a speech bubble above it. It
@@ -49,7 +51,7 @@ public:
     const PresenterModel &model() const { return m_model; }
     QWidget *window() const { return m_window.get(); }
     CharacterView *character() const { return m_character; }
-    SpeechBubble *bubble() const { return m_bubble; }
+    zaz::SpeechBubble *bubble() const { return m_bubble; }
 
 private:
     // PresenterView
@@ -74,7 +76,7 @@ private:
     zaz::TimeSource &m_time;
     std::unique_ptr<zaz::DesktopWindow> m_desktop;
     std::unique_ptr<QWidget> m_window;
-    SpeechBubble *m_bubble;
+    zaz::SpeechBubble *m_bubble;
     CharacterView *m_character;
     zaz::WindowSlide m_slide;
     Slide m_slideKind = Slide::in;

@@ -16,13 +16,13 @@
 #include <memory>
 #include <optional>
 
-class Model;
 class QStackedWidget;
 class QToolButton;
 class QWidget;
 
 namespace zaz {
 
+class Model;
 class FocusPanel;
 class MemoPanel;
 class MemoSaver;

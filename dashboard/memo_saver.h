@@ -8,9 +8,9 @@
 #include <functional>
 #include <memory>
 
-class Model;
-
 namespace zaz {
+
+class Model;
 
 // Keeps the memo, the first note of the stored data, in step with its editor: saved a
 // moment after the user stops typing, or at once when asked. Notes after the first are

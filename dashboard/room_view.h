@@ -6,9 +6,9 @@
 
 #include <functional>
 
-class SpeechBubble;
-
 namespace zaz {
+
+class SpeechBubble;
 
 // The dashboard's picture of the mascot's room, lit for the hour, with the mascot at its
 // place, blinking, and a speech bubble above it. The picture is drawn one canvas pixel per

@@ -8,10 +8,9 @@
 
 #include <functional>
 
-class Model;
-
 namespace zaz {
 
+class Model;
 class SettingsStore;
 class TimeSource;
 

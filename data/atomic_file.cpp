@@ -9,6 +9,8 @@
 #include <optional>
 #include <unistd.h>
 
+namespace zaz {
+
 namespace {
 
 // As many links in a row as the system itself follows.
@@ -98,3 +100,5 @@ void removeLeftoverTemporaryFiles(const QString &path)
     for (const QString &name : leftovers)
         folder.remove(name);
 }
+
+} // namespace zaz

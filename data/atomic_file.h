@@ -3,6 +3,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+namespace zaz {
+
 enum class FileSync {
     ToDisk, // flush the new file and its folder to the disk before returning
     None,   // leave flushing to the system (measurements only)
@@ -19,3 +21,5 @@ bool writeFileAtomically(const QString &path, QByteArrayView contents, FileSync 
 // Removes the temporary files that writes to `path` left behind when their process was
 // killed. Only while no write to `path` can be under way, that is under the writer lock.
 void removeLeftoverTemporaryFiles(const QString &path);
+
+} // namespace zaz

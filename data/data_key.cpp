@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace zaz {
+
 bool secureRandomBytes(unsigned char *out, qsizetype count)
 {
     return RAND_bytes(out, static_cast<int>(count)) == 1;
@@ -36,3 +38,5 @@ QByteArray DataKey::bytes() const
 {
     return QByteArray(reinterpret_cast<const char *>(m_bytes.data()), size);
 }
+
+} // namespace zaz

@@ -6,6 +6,8 @@
 #include <array>
 #include <optional>
 
+namespace zaz {
+
 // The 256-bit key that seals the data file. Its bytes are wiped when it goes away and
 // it has no text form, so it cannot end up in a message or a log by accident.
 class DataKey {
@@ -34,3 +36,5 @@ private:
 
 // Fills `out` from the operating system's secure random source.
 bool secureRandomBytes(unsigned char *out, qsizetype count);
+
+} // namespace zaz

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cmath>
 
+namespace zaz {
+
 namespace {
 // 2001-01-01 00:00:00 UTC in seconds since the Unix epoch.
 constexpr double referenceDateSinceUnixEpoch = 978307200.0;
@@ -28,3 +30,5 @@ QDateTime DateTime::toQDateTime() const
         return {};
     return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(msecs), Qt::UTC);
 }
+
+} // namespace zaz

@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 
+namespace zaz {
+
 // A point in time as seconds, with fraction, since 2001-01-01 00:00:00 UTC (negative
 // before it). Stored files carry dates in exactly this form, so it is kept as the double
 // itself: a date read from a file is written back to the bit.
@@ -15,3 +17,5 @@ struct DateTime {
 
     friend bool operator==(DateTime, DateTime) = default;
 };
+
+} // namespace zaz

@@ -1,6 +1,6 @@
 #include "json_fields.h"
 
-namespace json_fields {
+namespace zaz::json_fields {
 
 QJsonValue fromUuid(const QUuid &id)
 {
@@ -51,4 +51,4 @@ std::optional<QUuid> uuid(const QJsonObject &object, QLatin1StringView key)
     return QUuid::fromString(*text);
 }
 
-} // namespace json_fields
+} // namespace zaz::json_fields

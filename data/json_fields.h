@@ -12,7 +12,7 @@
 #include <optional>
 
 // Strict readers and canonical writers of single JSON values, shared by the records.
-namespace json_fields {
+namespace zaz::json_fields {
 
 QJsonValue fromUuid(const QUuid &id);
 QJsonValue fromDate(DateTime date);
@@ -49,4 +49,4 @@ template <typename Record> std::optional<QList<Record>> list(const QJsonObject &
     return records;
 }
 
-} // namespace json_fields
+} // namespace zaz::json_fields

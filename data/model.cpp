@@ -2,6 +2,8 @@
 
 #include "secure_store.h"
 
+namespace zaz {
+
 Model::Model(SecureStore &store) : m_store(store), m_stored(store.load())
 {
 }
@@ -30,3 +32,5 @@ void Model::update(const std::function<void(StoredData &)> &change)
     m_store.save(m_stored);
     emit changed();
 }
+
+} // namespace zaz

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+namespace zaz {
+
 class SecureStore;
 
 // The in-memory holder of the personal data. It loads the value once and writes the
@@ -35,3 +37,5 @@ private:
     SecureStore &m_store;
     StoredData m_stored;
 };
+
+} // namespace zaz

@@ -5,7 +5,7 @@
 #include <limits>
 #include <memory>
 
-namespace sealed_box {
+namespace zaz::sealed_box {
 
 namespace {
 
@@ -78,4 +78,4 @@ std::optional<QByteArray> open(const DataKey &key, QByteArrayView combined)
     return plaintext;
 }
 
-} // namespace sealed_box
+} // namespace zaz::sealed_box

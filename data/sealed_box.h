@@ -9,7 +9,7 @@
 
 // AES-256-GCM in the combined layout: 12-byte nonce | ciphertext | 16-byte tag, with no
 // header and no additional authenticated data. The ciphertext is as long as the plaintext.
-namespace sealed_box {
+namespace zaz::sealed_box {
 
 constexpr qsizetype nonceSize = 12;
 constexpr qsizetype tagSize = 16;
@@ -26,4 +26,4 @@ std::optional<QByteArray> seal(const DataKey &key, QByteArrayView plaintext);
 // maxBoxSize, was altered, or was sealed under another key.
 std::optional<QByteArray> open(const DataKey &key, QByteArrayView combined);
 
-} // namespace sealed_box
+} // namespace zaz::sealed_box

@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+namespace zaz {
+
 namespace {
 
 const QString keyMissingMessage = QStringLiteral("保存データの暗号鍵がキーチェーンにありません。");
@@ -266,3 +268,5 @@ void SecureStore::report(const QString &message)
     QMetaObject::invokeMethod(
         this, [this, message] { emit failed(message); }, Qt::QueuedConnection);
 }
+
+} // namespace zaz

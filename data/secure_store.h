@@ -13,6 +13,8 @@
 
 class Keychain;
 
+namespace zaz {
+
 // Whether a store may write: every process that may write the data file holds its
 // writer lock, so that there is one writer at a time.
 enum class StoreAccess {
@@ -92,3 +94,5 @@ private:
     bool m_saving = false;
     std::optional<StoredData> m_pending;
 };
+
+} // namespace zaz

@@ -5,6 +5,8 @@
 #include <array>
 #include <utility>
 
+namespace zaz {
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -43,3 +45,5 @@ std::optional<Shortcut> Shortcut::fromJson(const QJsonValue &value)
     }
     return shortcut;
 }
+
+} // namespace zaz

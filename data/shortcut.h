@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace zaz {
+
 // One keyboard shortcut of some application, as the shortcut guide describes it.
 // Coded like the stored records: one JSON object, every key a string, all required.
 struct Shortcut {
@@ -21,3 +23,5 @@ struct Shortcut {
     static std::optional<Shortcut> fromJson(const QJsonValue &value);
     friend bool operator==(const Shortcut &, const Shortcut &) = default;
 };
+
+} // namespace zaz

@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace zaz {
+
 using namespace Qt::StringLiterals;
 namespace fields = json_fields;
 
@@ -127,3 +129,5 @@ std::optional<StoredData> decodeStoredData(QByteArrayView json)
         return std::nullopt;
     return StoredData::fromJson(*value);
 }
+
+} // namespace zaz

@@ -10,6 +10,8 @@
 
 #include <optional>
 
+namespace zaz {
+
 // The user's personal data and its JSON coding. Each record encodes to one JSON object
 // whose keys are its field names; decoding is strict: every key present with its JSON
 // type, UUIDs in either letter case, unknown keys ignored.
@@ -75,3 +77,5 @@ std::optional<QByteArray> encodeStoredData(const StoredData &data);
 // The value of a JSON text, or nothing when the text is not well-formed JSON or any
 // record in it breaks the rules above; no partial result.
 std::optional<StoredData> decodeStoredData(QByteArrayView json);
+
+} // namespace zaz

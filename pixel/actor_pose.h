@@ -3,6 +3,8 @@
 #include <optional>
 #include <string_view>
 
+namespace zaz {
+
 // Where the mascot is in the room; the raw texts are also the room's spot names.
 enum class ActorPose { idle, desk, sofa, bed };
 
@@ -29,3 +31,5 @@ constexpr std::optional<ActorPose> actorPoseFromRaw(std::string_view raw)
             return pose;
     return std::nullopt;
 }
+
+} // namespace zaz

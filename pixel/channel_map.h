@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace zaz {
+
 // A colour operation that treats each channel on its own (mul, mix towards a fixed colour),
 // tabulated once for all 256 values of each channel so that applying it to a pixel is
 // three look-ups. The tables are built with the operation itself, so the results are
@@ -26,3 +28,5 @@ private:
     std::uint8_t m_g[256];
     std::uint8_t m_b[256];
 };
+
+} // namespace zaz

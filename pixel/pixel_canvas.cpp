@@ -9,6 +9,8 @@
 #include <array>
 #include <cstring>
 
+namespace zaz {
+
 PixelCanvas::PixelCanvas(std::int64_t width, std::int64_t height)
     : m_width(width),
       m_height(height),
@@ -163,3 +165,5 @@ std::optional<QByteArray> PixelCanvas::png(int scale) const
         return std::nullopt;
     return bytes;
 }
+
+} // namespace zaz

@@ -13,6 +13,8 @@
 #include <type_traits>
 #include <vector>
 
+namespace zaz {
+
 struct PixelSprite;
 
 // A fixed-size RGBA raster, origin top left, y down. A pixel is either unpainted
@@ -167,3 +169,5 @@ private:
     std::int64_t m_height;
     std::vector<std::uint8_t> m_data;
 };
+
+} // namespace zaz

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+namespace zaz {
+
 namespace {
 
 int hexDigit(QChar c)
@@ -107,3 +109,5 @@ RGB RGB::mul(double f) const
     out.b = clampChannel(f * double(b));
     return out;
 }
+
+} // namespace zaz

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace zaz {
+
 // An 8-bit colour without alpha. Arithmetic is done in doubles and brought back by
 // clamping to 0–255 and truncating towards zero, never by rounding.
 struct RGB {
@@ -27,3 +29,5 @@ struct RGB {
 
 // Clamps a channel value to 0–255 and truncates it towards zero.
 std::uint8_t clampChannel(double v);
+
+} // namespace zaz

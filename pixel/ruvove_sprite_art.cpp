@@ -1,6 +1,6 @@
 #include "pixel/ruvove_sprite_art.h"
 
-namespace RuvoveSpriteArt {
+namespace zaz::RuvoveSpriteArt {
 
 // Standing, eyes open.
 const char *const stand = R"(
@@ -431,4 +431,4 @@ const char *const sitA = R"(
 .........aaa............aaa.........
 )";
 
-} // namespace RuvoveSpriteArt
+} // namespace zaz::RuvoveSpriteArt

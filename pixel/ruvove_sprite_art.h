@@ -1,7 +1,7 @@
 #pragma once
 
 // The mascot's artwork as text, one pixel row per line (see ruvove_sprite_art.cpp).
-namespace RuvoveSpriteArt {
+namespace zaz::RuvoveSpriteArt {
 
 extern const char *const stand;
 // Rows standEyeRow to standEyeRow + 5 of `stand` with the eyes closed.
@@ -14,4 +14,4 @@ extern const char *const standBlinkAEyes;
 inline constexpr int standAEyeRow = 18;
 extern const char *const sitA;
 
-} // namespace RuvoveSpriteArt
+} // namespace zaz::RuvoveSpriteArt

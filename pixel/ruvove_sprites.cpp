@@ -5,6 +5,8 @@
 #include <array>
 #include <string_view>
 
+namespace zaz {
+
 namespace {
 
 using Palette = std::map<char, RGB>;
@@ -226,3 +228,5 @@ const PixelSprite &sprite(ActorPose pose, bool blink, int density)
 }
 
 } // namespace RuvoveSprites
+
+} // namespace zaz

@@ -5,7 +5,7 @@
 
 // The mascot's eight room sprites: a detailed set for density 2 and more, and a
 // half-resolution set (names ending in A) for density 1. Each is built once, on first use.
-namespace RuvoveSprites {
+namespace zaz::RuvoveSprites {
 
 const PixelSprite &stand();       // 59 × 144, standing, eyes open
 const PixelSprite &standBlink();  // stand with the eyes closed (rows 37–42)
@@ -19,4 +19,4 @@ const PixelSprite &sleepA();      // the top 26 rows of standBlinkA
 // The sprite for a pose: small set below density 2; blinking only changes the standing figure.
 const PixelSprite &sprite(ActorPose pose, bool blink, int density = 1);
 
-} // namespace RuvoveSprites
+} // namespace zaz::RuvoveSprites

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+namespace zaz {
+
 // A "#rrggbb" colour read at compile time, so that the room's many fixed colours cost
 // nothing per rendering. Gives the same channels as RGB's text constructor.
 consteval RGB hexColor(std::string_view text)
@@ -22,3 +24,5 @@ consteval RGB hexColor(std::string_view text)
     auto channel = [&](std::size_t i) { return digit(text[i]) * 16 + digit(text[i + 1]); };
     return RGB(channel(1), channel(3), channel(5));
 }
+
+} // namespace zaz

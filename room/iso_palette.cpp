@@ -1,5 +1,7 @@
 #include "room/iso_palette.h"
 
+namespace zaz {
+
 const IsoPalette &IsoPalette::day()
 {
     static const IsoPalette p{RGB("#efe4d2"), RGB("#d9cbb4"), RGB("#c99a6a"), RGB("#bd8d5f"), RGB("#8ec9ee"),
@@ -20,3 +22,5 @@ const IsoPalette &IsoPalette::night()
         RGB("#26305e"), RGB("#1c1826"), true, 0.55, 0.0};
     return p;
 }
+
+} // namespace zaz

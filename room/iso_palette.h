@@ -2,6 +2,8 @@
 
 #include "pixel/rgb.h"
 
+namespace zaz {
+
 // The colours and light levels that make the same room day, evening or night.
 struct IsoPalette {
     RGB wall;
@@ -19,3 +21,5 @@ struct IsoPalette {
     static const IsoPalette &evening();
     static const IsoPalette &night();
 };
+
+} // namespace zaz

@@ -2,6 +2,8 @@
 
 #include "pixel/canvas_point.h"
 
+namespace zaz {
+
 // The 2:1 isometric view of the room's world: x runs to the lower right, y to the lower
 // left, z up. One unit of x or y moves `half` pixels sideways and half/2 down; one unit of
 // z moves `half` up.
@@ -16,3 +18,5 @@ struct IsoProjection {
         return {originX + (x - y) * half, (originY + ((x + y) * half) * 0.5) - z * half};
     }
 };
+
+} // namespace zaz

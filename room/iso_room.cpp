@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 
+namespace zaz {
+
 using RoomDrawing::toInt;
 
 IsoRoom::IsoRoom(int density, const IsoPalette &palette, std::optional<ActorPose> pose, bool blink)
@@ -89,3 +91,5 @@ PixelCanvas IsoRoom::render(const StepObserver &afterStep)
     done("glow and spots");
     return canvas;
 }
+
+} // namespace zaz

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+namespace zaz {
+
 // A place on the floor in world units (tiles).
 struct FloorPoint {
     double x = 0.0;
@@ -121,3 +123,5 @@ private:
     // The canvas being painted; present only while render() runs.
     std::optional<PixelCanvas> m_pendingCanvas;
 };
+
+} // namespace zaz

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 // Small helpers shared by the room's drawing files.
-namespace RoomDrawing {
+namespace zaz::RoomDrawing {
 
 // Truncation towards zero, the conversion used for every whole pixel of the room.
 inline std::int64_t toInt(double v)
@@ -62,4 +62,4 @@ inline RGB colourAt(const PixelCanvas &canvas, std::int64_t px, std::int64_t py,
     return p[3] == 0 ? fallback : RGB(p[0], p[1], p[2]);
 }
 
-} // namespace RoomDrawing
+} // namespace zaz::RoomDrawing

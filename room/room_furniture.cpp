@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 
+namespace zaz {
+
 using RoomDrawing::ditherAt;
 using RoomDrawing::toInt;
 
@@ -267,3 +269,5 @@ void IsoRoom::coffeeTable(PixelCanvas &canvas)
             {5.8, 6.05, 0.64, 0.3, 0.22, 0.06, hexColor("#e7d9b8"), false}, // booklet
         });
 }
+
+} // namespace zaz

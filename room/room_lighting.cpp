@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+namespace zaz {
+
 using RoomDrawing::colourAt;
 using RoomDrawing::ditherAt;
 using RoomDrawing::toInt;
@@ -126,3 +128,5 @@ void IsoRoom::publishSpots()
     for (const auto &[name, place] : tiles())
         m_spots[name] = point(place.x, place.y, 0);
 }
+
+} // namespace zaz

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace zaz {
+
 using RoomDrawing::colourAt;
 using RoomDrawing::ditherAt;
 using RoomDrawing::LinearMultiple;
@@ -141,3 +143,5 @@ void IsoRoom::drawFloorEdge(PixelCanvas &canvas)
     canvas.poly({point(0, 7), point(9, 7), point(9, 7.3, -0.18), point(0, 7.3, -0.18)}, outline.mul(1.6));
     canvas.poly({point(9, 0), point(9, 7), point(9.3, 7, -0.18), point(9.3, 0, -0.18)}, outline.mul(1.3));
 }
+
+} // namespace zaz

@@ -8,6 +8,8 @@
 #include <array>
 #include <cmath>
 
+namespace zaz {
+
 using RoomDrawing::ditherAt;
 using RoomDrawing::toInt;
 
@@ -144,3 +146,5 @@ void IsoRoom::rug(PixelCanvas &canvas, double x, double y, double w, double d)
             canvas.set(tx, ty + i, A);
     }
 }
+
+} // namespace zaz

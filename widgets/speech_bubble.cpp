@@ -9,6 +9,8 @@
 #include <QPainterPath>
 #include <QTextLayout>
 
+namespace zaz {
+
 namespace {
 
 namespace Metrics = zaz::SpeechBubbleMetrics;
@@ -132,3 +134,5 @@ void SpeechBubble::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit tapped();
 }
+
+} // namespace zaz

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QWidget>
 
+namespace zaz {
+
 // A rounded bubble with one short text of at most two lines, centred. Used above the
 // companion and in the dashboard's room; the owner places and sizes it.
 class SpeechBubble : public QWidget {
@@ -48,3 +50,5 @@ private:
     int m_wrapWidth = 0;
     QStringList m_lines;
 };
+
+} // namespace zaz

@@ -14,6 +14,8 @@
 
 #include <cstdio>
 
+using namespace zaz;
+
 namespace {
 
 double cpuSeconds()

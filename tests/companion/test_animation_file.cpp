@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+using namespace zaz;
+
 namespace {
 
 const QByteArray validFile = R"({

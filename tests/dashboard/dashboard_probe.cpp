@@ -30,6 +30,8 @@
 #include <optional>
 #include <string>
 
+using namespace zaz;
+
 namespace {
 
 // Milliseconds since the process started, from the kernel's record of its start.

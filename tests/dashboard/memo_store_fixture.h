@@ -24,8 +24,8 @@ struct MemoStore {
             if (data.open(QIODevice::WriteOnly))
                 data.write(QByteArray(64, 'x'));
         }
-        store = std::make_unique<SecureStore>(std::make_unique<DummyKeychain>(), file());
-        model = std::make_unique<Model>(*store);
+        store = std::make_unique<zaz::SecureStore>(std::make_unique<DummyKeychain>(), file());
+        model = std::make_unique<zaz::Model>(*store);
     }
 
     QString file() const { return folder.filePath("personal-data.bin"); }
@@ -36,6 +36,6 @@ struct MemoStore {
     }
 
     QTemporaryDir folder;
-    std::unique_ptr<SecureStore> store;
-    std::unique_ptr<Model> model;
+    std::unique_ptr<zaz::SecureStore> store;
+    std::unique_ptr<zaz::Model> model;
 };

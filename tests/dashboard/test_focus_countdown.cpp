@@ -38,14 +38,14 @@ public:
     void setButtonTitle(const QString &title) override { button = title; }
     void beep() override { ++beeps; }
     void roomSay(const QString &text) override { said << text; }
-    void roomMove(const QString &spot) override { spot_ = spot; }
+    void roomMove(const QString &to) override { spot = to; }
     void hideWindow() override { ++hides; }
 
     QString display;
     QString button;
     int beeps = 0;
     QStringList said;
-    QString spot_ = QStringLiteral("idle");
+    QString spot = QStringLiteral("idle");
     int hides = 0;
 };
 
@@ -275,7 +275,7 @@ private slots:
         Fixture fixture;
         for (const QString &step : steps)
             fixture.run(step);
-        QCOMPARE(fixture.view.spot_, spot);
+        QCOMPARE(fixture.view.spot, spot);
         QCOMPARE(fixture.view.said.last(), lastWords);
     }
 

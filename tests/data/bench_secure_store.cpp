@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace zaz;
+
 namespace {
 
 // A memo of about `bytes` bytes of UTF-8, Japanese and ASCII lines mixed.

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <unistd.h>
 
+using namespace zaz;
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);

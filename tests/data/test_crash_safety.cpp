@@ -11,6 +11,8 @@
 
 #include <random>
 
+using namespace zaz;
+
 namespace {
 
 // One saving process.

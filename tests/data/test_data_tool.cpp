@@ -9,6 +9,8 @@
 
 #include <unistd.h>
 
+using namespace zaz;
+
 using namespace Qt::StringLiterals;
 using zaz::readAll;
 

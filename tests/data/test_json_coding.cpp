@@ -6,6 +6,8 @@
 
 #include <limits>
 
+using namespace zaz;
+
 using namespace Qt::StringLiterals;
 
 namespace {

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace zaz;
+
 using namespace Qt::StringLiterals;
 
 class TestModel : public QObject {

@@ -14,6 +14,8 @@
 
 #include <csignal>
 
+using namespace zaz;
+
 using namespace Qt::StringLiterals;
 using zaz::readAll;
 
@@ -27,7 +29,7 @@ const QString saveFailedPrefix = u"保存に失敗しました。元のデータ
 const QString cannotLockPrefix = u"保存データをロックできないため保存を停止しました。\n"_s;
 const QString inUsePrefix = u"保存データは別のプログラム（"_s;
 
-void writeAll(const QString &path, const QByteArray &bytes)
+void writeOrFail(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -220,7 +222,7 @@ private slots:
         QFETCH(std::function<QByteArray(QByteArray)>, damage);
         saveEarlierRun(sample());
         const QByteArray damaged = damage(readAll(m_file));
-        writeAll(m_file, damaged);
+        writeOrFail(m_file, damaged);
 
         Run later = run();
         QCOMPARE(later.store->load(), StoredData{});
@@ -249,7 +251,7 @@ private slots:
         QFETCH(bool, replaceKey);
         saveEarlierRun(StoredData{});
         const std::optional<QByteArray> box = sealed_box::seal(*DataKey::fromBytes(storedKey()), plaintext);
-        writeAll(m_file, *box);
+        writeOrFail(m_file, *box);
         if (replaceKey)
             m_keychain.items[{SecureStore::service(), SecureStore::account()}] = QByteArray(32, 'k');
 
@@ -293,7 +295,7 @@ private slots:
         QCOMPARE(current.store->load(), StoredData{});
         const DataKey otherKey = *DataKey::generate();
         m_keychain.items[{SecureStore::service(), SecureStore::account()}] = otherKey.bytes();
-        writeAll(m_file, *sealed_box::seal(otherKey, *encodeStoredData(sample())));
+        writeOrFail(m_file, *sealed_box::seal(otherKey, *encodeStoredData(sample())));
         const QByteArray written = readAll(m_file);
         m_keychain.locked = true;
 
@@ -366,7 +368,7 @@ private slots:
     void unusableFolderLocksWithTheSystemsReason()
     {
         QVERIFY(QDir().mkpath(m_dir.path() + u"/sub"_s));
-        writeAll(m_dir.path() + u"/sub/folder"_s, "a file where the folder should be");
+        writeOrFail(m_dir.path() + u"/sub/folder"_s, "a file where the folder should be");
         Run blocked = run();
         blocked.store->save(sample());
         QVERIFY(blocked.store->saveLocked());
@@ -530,7 +532,7 @@ private slots:
             u".personal-data.bin.seven77"_s, u"personal-data.bin.Ab12Cd"_s, u".other.bin.Ab12Cd"_s};
         const auto leave = [&] {
             for (const QString &name : leftovers + others)
-                writeAll(folder() + u'/' + name, "partial");
+                writeOrFail(folder() + u'/' + name, "partial");
         };
         const QStringList before = entries(folder());
         leave();
@@ -572,7 +574,7 @@ private slots:
         const Arrange folderIsAFile = [](const QString &file) {
             const QString folder = QFileInfo(file).path();
             QVERIFY(QDir(folder).removeRecursively());
-            writeAll(folder, "a file where the data folder should be");
+            writeOrFail(folder, "a file where the data folder should be");
         };
         const QString decrypt = cannotDecrypt + u'\n';
         for (const StoreAccess access : {StoreAccess::ReadOnly, StoreAccess::ReadWrite}) {

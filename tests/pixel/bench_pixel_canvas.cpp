@@ -2,6 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace zaz;
+
 // A room-sized canvas (density 2) and a polygon covering most of it.
 namespace {
 

@@ -7,6 +7,8 @@
 #include <set>
 #include <utility>
 
+using namespace zaz;
+
 using Pixel = std::pair<int, int>;
 Q_DECLARE_METATYPE(std::set<Pixel>)
 

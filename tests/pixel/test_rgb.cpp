@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace zaz;
+
 class TestRGB : public QObject {
     Q_OBJECT
 private slots:

@@ -4,6 +4,8 @@
 
 #include <set>
 
+using namespace zaz;
+
 Q_DECLARE_METATYPE(ActorPose)
 
 namespace {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+using namespace zaz;
+
 // A whole rendering of the room per palette and density, as the room view does it when its
 // cache misses. Each step's share is reported as a counter in milliseconds of processor
 // time per rendering, which other programs running on the machine do not inflate.

@@ -11,7 +11,7 @@
 // <day|evening|night>-<none|idle|desk|sofa|bed>[-blink]-d<density>.png
 struct GoldenName {
     QString palette;
-    std::optional<ActorPose> pose;
+    std::optional<zaz::ActorPose> pose;
     bool blink = false;
     int density = 1;
 
@@ -24,7 +24,7 @@ struct GoldenName {
             return std::nullopt;
         GoldenName out;
         out.palette = m.captured(1);
-        out.pose = actorPoseFromRaw(m.captured(2).toStdString());
+        out.pose = zaz::actorPoseFromRaw(m.captured(2).toStdString());
         out.blink = !m.captured(3).isEmpty();
         out.density = m.captured(4).toInt();
         return out;

@@ -2,6 +2,8 @@
 #include "room/iso_projection.h"
 #include "tests/support/rgb_testing.h"
 
+using namespace zaz;
+
 class TestIsoProjection : public QObject {
     Q_OBJECT
 private slots:

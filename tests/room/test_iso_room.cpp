@@ -7,6 +7,8 @@
 #include <set>
 #include <utility>
 
+using namespace zaz;
+
 using Pixel = std::pair<std::int64_t, std::int64_t>;
 Q_DECLARE_METATYPE(std::optional<ActorPose>)
 

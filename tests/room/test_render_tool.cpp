@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+using namespace zaz;
+
 namespace {
 
 zaz::ProcessRun runTool(const QStringList &args)

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QtTest>
 
+using namespace zaz;
+
 // Reference pictures, compared byte for byte with a fresh rendering (the canvas bytes,
 // not the PNG encoding). After a deliberate change of the picture, regenerate them with
 //   cmake --build build --target update-room-goldens

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace zaz;
+
 namespace {
 
 const QDir resources(QStringLiteral(ZAZ_RESOURCES_DIR));

@@ -4,6 +4,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace zaz;
+
 static QSize laidOut(SpeechBubble &bubble, const QString &text)
 {
     bubble.setText(text);

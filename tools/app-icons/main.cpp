@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTextStream>
 
+using namespace zaz;
+
 int main(int argc, char **argv)
 {
     QTextStream err(stderr);

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+namespace zaz {
+
 namespace {
 
 std::optional<QString> writeFile(const QString &path, const QByteArray &bytes)
@@ -49,3 +51,5 @@ std::optional<QString> writeCompanionArt(const QString &root)
     }
     return writeFile(dir.filePath("data/animations-v1.9.json"), CompanionMotions::json());
 }
+
+} // namespace zaz

@@ -2,6 +2,8 @@
 
 #include <map>
 
+namespace zaz {
+
 namespace {
 
 // Text art placed with its top-left pixel at (x, y); "." is transparent.
@@ -526,3 +528,5 @@ std::vector<Picture> menuFaces()
 }
 
 } // namespace CompanionFrames
+
+} // namespace zaz

@@ -7,7 +7,7 @@
 
 // The companion window's pixel art: frames of the mascot at 28 × 40 and its menu-bar
 // faces at 18 × 18, composed from text-art layers.
-namespace CompanionFrames {
+namespace zaz::CompanionFrames {
 
 inline constexpr int frameWidth = 28;
 inline constexpr int frameHeight = 40;
@@ -23,4 +23,4 @@ std::vector<Picture> frames();
 // The menu-bar faces "default", "cheerful" and "sleepy".
 std::vector<Picture> menuFaces();
 
-} // namespace CompanionFrames
+} // namespace zaz::CompanionFrames

@@ -5,7 +5,7 @@
 #include <QJsonObject>
 #include <QString>
 
-namespace CompanionMotions {
+namespace zaz::CompanionMotions {
 
 const std::vector<Motion> &all()
 {
@@ -63,4 +63,4 @@ QByteArray json()
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
-} // namespace CompanionMotions
+} // namespace zaz::CompanionMotions

@@ -7,7 +7,7 @@
 
 // The companion's animations: for each motion the program plays, its frames (by frame
 // name) and how long each stays on screen.
-namespace CompanionMotions {
+namespace zaz::CompanionMotions {
 
 struct Step {
     std::string_view frame;
@@ -24,4 +24,4 @@ const std::vector<Motion> &all();
 // The animation file: motion name → {"frames": [{"file": "frames/<frame>.png", "duration": ms}]}.
 QByteArray json();
 
-} // namespace CompanionMotions
+} // namespace zaz::CompanionMotions

@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <cstdio>
 
+using namespace zaz;
+
 using namespace Qt::StringLiterals;
 
 namespace {

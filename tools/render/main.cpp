@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+using namespace zaz;
+
 namespace {
 
 constexpr const char *usage =

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+using namespace zaz;
+
 namespace {
 
 const DataKey &fixedKey()
