@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QtTest>
 
-#include <ctime>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -75,12 +74,6 @@ class TestReminderWatcher : public QObject {
     QStringList storedKeys() const { return m_settings.value(ReminderWatcher::announcedKey).toStringList(); }
 
 private slots:
-    void initTestCase()
-    {
-        qputenv("TZ", "Asia/Tokyo");
-        ::tzset();
-    }
-
     void init()
     {
         m_scratch = std::make_unique<QTemporaryDir>();

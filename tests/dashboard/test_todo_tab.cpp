@@ -19,7 +19,6 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include <ctime>
 
 using namespace Qt::StringLiterals;
 using namespace zaz;
@@ -123,12 +122,6 @@ class TestTodoTab : public QObject {
     void waitForStore() { fetchIncomplete(store()); }
 
 private slots:
-    void initTestCase()
-    {
-        qputenv("TZ", "Asia/Tokyo");
-        ::tzset();
-    }
-
     void init()
     {
         m_scratch = std::make_unique<QTemporaryDir>();
