@@ -1,4 +1,4 @@
-#include "data_key.h"
+#include "data/data_key.h"
 
 #include <openssl/crypto.h>
 #include <openssl/rand.h>

@@ -1,6 +1,6 @@
-#include "model.h"
+#include "data/model.h"
 
-#include "secure_store.h"
+#include "data/secure_store.h"
 
 namespace zaz {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stored_data.h"
+#include "data/stored_data.h"
 
 #include <QObject>
 

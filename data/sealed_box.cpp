@@ -1,4 +1,4 @@
-#include "sealed_box.h"
+#include "data/sealed_box.h"
 
 #include <openssl/evp.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data_key.h"
+#include "data/data_key.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,11 +1,11 @@
-#include "secure_store.h"
+#include "data/secure_store.h"
 
 #include "base/app_identity.h"
+#include "data/sealed_box.h"
 #include "platform/keychain.h"
 #include "platform/keychain_factory.h"
 #include "platform/regular_file.h"
 #include "platform/user_folders.h"
-#include "sealed_box.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

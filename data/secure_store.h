@@ -1,9 +1,9 @@
 #pragma once
 
-#include "atomic_file.h"
-#include "data_key.h"
+#include "data/atomic_file.h"
+#include "data/data_key.h"
+#include "data/stored_data.h"
 #include "platform/exclusive_lock.h"
-#include "stored_data.h"
 
 #include <QObject>
 #include <QString>

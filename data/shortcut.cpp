@@ -1,6 +1,6 @@
-#include "shortcut.h"
+#include "data/shortcut.h"
 
-#include "json_fields.h"
+#include "data/json_fields.h"
 
 #include <array>
 #include <utility>

@@ -1,7 +1,7 @@
-#include "stored_data.h"
+#include "data/stored_data.h"
 
-#include "json_fields.h"
 #include "base/strict_json.h"
+#include "data/json_fields.h"
 
 #include <QJsonDocument>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "date_time.h"
+#include "data/date_time.h"
 
 #include <QByteArray>
 #include <QJsonObject>

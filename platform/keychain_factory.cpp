@@ -1,4 +1,4 @@
-#include "keychain_factory.h"
+#include "platform/keychain_factory.h"
 
 #include "keychain/key_file/key_file_keychain.h"
 #include "keychain/qtkeychain/system_keychain.h"

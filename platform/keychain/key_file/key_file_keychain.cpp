@@ -1,4 +1,4 @@
-#include "key_file_keychain.h"
+#include "platform/keychain/key_file/key_file_keychain.h"
 
 #include "platform/regular_file.h"
 #include "platform/user_folders.h"

@@ -1,4 +1,4 @@
-#include "system_keychain.h"
+#include "platform/keychain/qtkeychain/system_keychain.h"
 
 #include <QThread>
 #include <qt6keychain/keychain.h>
