@@ -18,7 +18,10 @@ const QUrl DirivoHandOff::guidePage(QStringLiteral("https://dirivo.app/dirivo/")
 DirivoHandOff::DirivoHandOff(
     FrontmostApplication &frontmost, Workspace &workspace, qint64 ownProcessId, std::function<bool()> askForGuide)
     : m_frontmost(frontmost),
-      m_workspace(workspace), m_ownProcessId(ownProcessId), m_askForGuide(std::move(askForGuide))
+      m_workspace(workspace),
+      m_ownProcessId(ownProcessId),
+      m_askForGuide(std::move(askForGuide)),
+      m_dirivoHandlers(workspace.urlSchemeHandlers(scheme))
 {
     if (const std::optional<ApplicationIdentity> current = frontmost.current())
         appActivated(*current);
@@ -37,14 +40,16 @@ void DirivoHandOff::appActivated(const ApplicationIdentity &application)
     // Dirivo by its identifier, or by the desktop entry that opens its addresses. An
     // application without an identifier is not Dirivo.
     if (!application.identifier.isEmpty() &&
-        (application.identifier == dirivoID || m_workspace.urlSchemeHandlers(scheme).contains(application.identifier)))
+        (application.identifier == dirivoID || m_dirivoHandlers.contains(application.identifier)))
         return;
     m_lastExternalApp = application;
 }
 
 void DirivoHandOff::showDirivo()
 {
-    if (m_workspace.urlSchemeHandlers(scheme).isEmpty()) {
+    // Read afresh, so that a Dirivo installed while the program runs is found.
+    m_dirivoHandlers = m_workspace.urlSchemeHandlers(scheme);
+    if (m_dirivoHandlers.isEmpty()) {
         if (m_askForGuide && m_askForGuide())
             m_workspace.openUrl(guidePage);
         return;

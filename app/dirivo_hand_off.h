@@ -43,6 +43,9 @@ private:
     Workspace &m_workspace;
     qint64 m_ownProcessId;
     std::function<bool()> m_askForGuide;
+    // The desktop entries that open Dirivo's addresses, read at the start and at each
+    // hand-off: finding them reads every desktop entry, too much for each change of window.
+    QStringList m_dirivoHandlers;
     std::optional<ApplicationIdentity> m_lastExternalApp;
 };
 

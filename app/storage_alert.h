@@ -8,8 +8,8 @@
 namespace zaz {
 
 // Tells the user that their data cannot be saved: the alert "データを保存できません" with
-// the store's message. Each distinct message is shown once a run; the same failure
-// reported again says nothing new.
+// the store's message. A message is shown unless it is the one shown last, so the same
+// failure reported again says nothing new.
 class StorageAlert {
 public:
     using Show = std::function<void(const QString &message)>;
