@@ -20,6 +20,8 @@
 
 using namespace std::chrono_literals;
 
+namespace zaz {
+
 namespace {
 
 const QString pinnedKey = QStringLiteral("companionPinned");
@@ -30,9 +32,9 @@ const QString characterSizeKey = QStringLiteral("characterSize");
 AppDelegate::AppDelegate(Environment environment)
     : m_environment(std::move(environment)),
       m_reminders(makeReminders()),
-      m_dashboard(std::make_unique<zaz::DashboardController>(zaz::DashboardController::Environment{
-          m_environment.model, m_environment.settings, m_environment.time, *m_reminders, zaz::focusScale()})),
-      m_storageAlert(m_environment.showStorageAlert ? m_environment.showStorageAlert : zaz::showStorageAlert),
+      m_dashboard(std::make_unique<DashboardController>(DashboardController::Environment{
+          m_environment.model, m_environment.settings, m_environment.time, *m_reminders, focusScale()})),
+      m_storageAlert(m_environment.showStorageAlert ? m_environment.showStorageAlert : showStorageAlert),
       m_greeting(m_environment.settings, m_environment.time),
       m_focusAutoStartTimer(m_environment.time.oneShotTimer())
 {
@@ -41,18 +43,18 @@ AppDelegate::AppDelegate(Environment environment)
 
 AppDelegate::~AppDelegate() = default;
 
-std::unique_ptr<zaz::RemindersStore> AppDelegate::makeReminders()
+std::unique_ptr<RemindersStore> AppDelegate::makeReminders()
 {
     // The question about the store is asked over the dashboard, where its button is.
-    zaz::VdirRemindersStore::AskUser askUser = [this](const QString &folder, std::function<void(bool)> answer) {
-        zaz::askRemindersAccess(m_dashboard->window(), folder, std::move(answer));
+    VdirRemindersStore::AskUser askUser = [this](const QString &folder, std::function<void(bool)> answer) {
+        askRemindersAccess(m_dashboard->window(), folder, std::move(answer));
     };
     if (m_environment.makeReminders)
         return m_environment.makeReminders(std::move(askUser));
-    const std::optional<QString> dataFile = zaz::SecureStore::defaultFile();
+    const std::optional<QString> dataFile = SecureStore::defaultFile();
     const std::optional<QString> dataFolder =
         dataFile ? std::optional(QFileInfo(*dataFile).absolutePath()) : std::nullopt;
-    return zaz::createRemindersStore(m_environment.settings, dataFolder, std::move(askUser));
+    return createRemindersStore(m_environment.settings, dataFolder, std::move(askUser));
 }
 
 void AppDelegate::applicationDidFinishLaunching()
@@ -73,7 +75,7 @@ void AppDelegate::applicationDidFinishLaunching()
     watchStorage();
     watchReminders();
     m_greeting.greetIfFirstToday();
-    if (zaz::focusAutoStart()) {
+    if (focusAutoStart()) {
         m_focusAutoStartTimer->start(1000ms, [this] {
             m_dashboard->present(QStringLiteral("集中"));
             m_dashboard->resetFocus();
@@ -84,26 +86,25 @@ void AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::followFrontmostApplication()
 {
-    m_frontmost = zaz::createFrontmostApplication();
-    m_workspace = zaz::createWorkspace();
-    m_handOff = std::make_unique<zaz::DirivoHandOff>(
-        *m_frontmost, *m_workspace, QCoreApplication::applicationPid(), &zaz::askForDirivoGuide);
+    m_frontmost = createFrontmostApplication();
+    m_workspace = createWorkspace();
+    m_handOff = std::make_unique<DirivoHandOff>(
+        *m_frontmost, *m_workspace, QCoreApplication::applicationPid(), &askForDirivoGuide);
     m_companion->waitOutFullScreen(*m_frontmost);
 }
 
 void AppDelegate::makeCompanion()
 {
-    const QSize size = zaz::pointSize(zaz::characterSizeNamed(m_environment.settings.readString(characterSizeKey)));
+    const QSize size = pointSize(characterSizeNamed(m_environment.settings.readString(characterSizeKey)));
     m_companion = std::make_unique<CompanionPresenter>(size, PresenterModel::Environment{m_environment.time, {}});
 }
 
 void AppDelegate::makeStatusItem()
 {
-    m_status = m_environment.makeStatusItem
-        ? m_environment.makeStatusItem()
-        : zaz::createStatusItem(QString::fromLatin1(zaz::appID), QStringLiteral("zaz"));
-    zaz::setStatusFace(m_status.get(), QStringLiteral("default"));
-    zaz::StatusMenu::Actions actions;
+    m_status = m_environment.makeStatusItem ? m_environment.makeStatusItem()
+                                            : createStatusItem(QString::fromLatin1(appID), QStringLiteral("zaz"));
+    setStatusFace(m_status.get(), QStringLiteral("default"));
+    StatusMenu::Actions actions;
     actions.openDashboard = [this] { m_dashboard->present(); };
     actions.openMemo = [this] { m_dashboard->present(QStringLiteral("メモ")); };
     actions.openTodo = [this] { m_dashboard->present(QStringLiteral("ToDo")); };
@@ -111,7 +112,7 @@ void AppDelegate::makeStatusItem()
     actions.summon = [this] { m_companion->show(CompanionEvent::summoned()); };
     actions.showDirivo = [this] { m_handOff->showDirivo(); };
     actions.quit = &QCoreApplication::quit;
-    m_statusMenu = std::make_unique<zaz::StatusMenu>(std::move(actions), *m_companion, m_environment.settings);
+    m_statusMenu = std::make_unique<StatusMenu>(std::move(actions), *m_companion, m_environment.settings);
     if (m_status)
         m_status->setMenu(m_statusMenu->menu());
 }
@@ -142,11 +143,11 @@ void AppDelegate::wireDashboard()
     // it; the time left shows beside the face. A click on the companion opens the dashboard.
     m_dashboard->setOnFocusEvent([this](const CompanionEvent &event) {
         m_companion->show(event);
-        if (const std::optional<QString> face = zaz::statusFaceAfter(event))
-            zaz::setStatusFace(m_status.get(), *face);
+        if (const std::optional<QString> face = statusFaceAfter(event))
+            setStatusFace(m_status.get(), *face);
     });
     m_dashboard->setOnFocusRemaining([this](std::optional<qint64> seconds) {
-        zaz::showCountdown(m_status.get(), seconds ? std::optional(int(*seconds)) : std::nullopt);
+        showCountdown(m_status.get(), seconds ? std::optional(int(*seconds)) : std::nullopt);
     });
     m_companion->onTap = [this] { m_dashboard->present(); };
     m_dashboard->onShowShortcuts = [this] { m_handOff->showDirivo(); };
@@ -154,7 +155,7 @@ void AppDelegate::wireDashboard()
 
 void AppDelegate::watchStorage()
 {
-    connect(&m_environment.store, &zaz::SecureStore::failed, this,
+    connect(&m_environment.store, &SecureStore::failed, this,
         [this](const QString &message) { m_storageAlert.report(message); });
     // A failure found while the data was first read (when the dashboard was built) was
     // posted before the launch began and may have gone out already: it is shown now, and
@@ -165,10 +166,11 @@ void AppDelegate::watchStorage()
 
 void AppDelegate::watchReminders()
 {
-    m_reminderWatcher =
-        std::make_unique<zaz::ReminderWatcher>(*m_reminders, m_environment.time, m_environment.settings);
-    m_reminderWatcher->onDue = [this](const zaz::Reminder &reminder) {
+    m_reminderWatcher = std::make_unique<ReminderWatcher>(*m_reminders, m_environment.time, m_environment.settings);
+    m_reminderWatcher->onDue = [this](const Reminder &reminder) {
         m_companion->show(CompanionEvent::reminderDue(reminder.title));
     };
     m_reminderWatcher->start();
 }
+
+} // namespace zaz

@@ -19,11 +19,11 @@
 class QMenuBar;
 
 namespace zaz {
+
 class DashboardController;
 class Model;
 class ReminderWatcher;
 class SecureStore;
-} // namespace zaz
 
 // Owns everything long-lived and runs the launch sequence: the main menu, the floating
 // companion (pinned if the user left it so), the status item with its menu, the focus
@@ -36,16 +36,16 @@ public:
     // item, reminders store and alert; left empty, those are used.
     struct Environment {
         // The clock and timers, the user's settings and personal data, of the whole program.
-        zaz::TimeSource &time;
-        zaz::SettingsStore &settings;
-        zaz::Model &model;
+        TimeSource &time;
+        SettingsStore &settings;
+        Model &model;
         // The store that keeps the personal data, whose failures the user is told of.
-        zaz::SecureStore &store;
+        SecureStore &store;
         // The user's reminders store; `askUser` asks for access over the dashboard.
-        std::function<std::unique_ptr<zaz::RemindersStore>(zaz::VdirRemindersStore::AskUser askUser)> makeReminders;
+        std::function<std::unique_ptr<RemindersStore>(VdirRemindersStore::AskUser askUser)> makeReminders;
         // The item in the desktop's panel; none where the desktop offers no way to show one.
-        std::function<std::unique_ptr<zaz::StatusItem>()> makeStatusItem;
-        zaz::StorageAlert::Show showStorageAlert;
+        std::function<std::unique_ptr<StatusItem>()> makeStatusItem;
+        StorageAlert::Show showStorageAlert;
     };
 
     explicit AppDelegate(Environment environment);
@@ -55,11 +55,11 @@ public:
     void applicationDidFinishLaunching();
 
     CompanionPresenter *companion() const { return m_companion.get(); }
-    zaz::DashboardController *dashboard() const { return m_dashboard.get(); }
-    zaz::StatusMenu *statusMenu() const { return m_statusMenu.get(); }
+    DashboardController *dashboard() const { return m_dashboard.get(); }
+    StatusMenu *statusMenu() const { return m_statusMenu.get(); }
 
 private:
-    std::unique_ptr<zaz::RemindersStore> makeReminders();
+    std::unique_ptr<RemindersStore> makeReminders();
     void makeCompanion();
     // The status item with the mascot's face, and its menu.
     void makeStatusItem();
@@ -74,18 +74,20 @@ private:
 
     Environment m_environment;
     // Before the companion, which listens to it until its end.
-    std::unique_ptr<zaz::FrontmostApplication> m_frontmost;
-    std::unique_ptr<zaz::Workspace> m_workspace;
-    std::unique_ptr<zaz::DirivoHandOff> m_handOff;
-    std::unique_ptr<zaz::RemindersStore> m_reminders;
-    std::unique_ptr<zaz::DashboardController> m_dashboard;
+    std::unique_ptr<FrontmostApplication> m_frontmost;
+    std::unique_ptr<Workspace> m_workspace;
+    std::unique_ptr<DirivoHandOff> m_handOff;
+    std::unique_ptr<RemindersStore> m_reminders;
+    std::unique_ptr<DashboardController> m_dashboard;
     std::unique_ptr<CompanionPresenter> m_companion;
     std::unique_ptr<QMenuBar> m_mainMenu;
-    std::unique_ptr<zaz::StatusMenu> m_statusMenu;
+    std::unique_ptr<StatusMenu> m_statusMenu;
     // Absent where the desktop offers no way to show one; shows m_statusMenu, so it goes first.
-    std::unique_ptr<zaz::StatusItem> m_status;
-    zaz::StorageAlert m_storageAlert;
-    std::unique_ptr<zaz::ReminderWatcher> m_reminderWatcher;
-    zaz::DailyGreeting m_greeting;
-    std::unique_ptr<zaz::Timer> m_focusAutoStartTimer;
+    std::unique_ptr<StatusItem> m_status;
+    StorageAlert m_storageAlert;
+    std::unique_ptr<ReminderWatcher> m_reminderWatcher;
+    DailyGreeting m_greeting;
+    std::unique_ptr<Timer> m_focusAutoStartTimer;
 };
+
+} // namespace zaz

@@ -17,16 +17,16 @@
 
 namespace {
 
-std::optional<CompanionEvent> eventNamed(const QString &name)
+std::optional<zaz::CompanionEvent> eventNamed(const QString &name)
 {
     if (name == u"greeting")
-        return CompanionEvent::greeting();
+        return zaz::CompanionEvent::greeting();
     if (name == u"summoned")
-        return CompanionEvent::summoned();
+        return zaz::CompanionEvent::summoned();
     if (name == u"focusStarted")
-        return CompanionEvent::focusStarted();
+        return zaz::CompanionEvent::focusStarted();
     if (name == u"finished")
-        return CompanionEvent::focusFinished();
+        return zaz::CompanionEvent::focusFinished();
     return std::nullopt;
 }
 
@@ -34,7 +34,7 @@ std::optional<CompanionEvent> eventNamed(const QString &name)
 
 int main(int argc, char *argv[])
 {
-    preferXWayland();
+    zaz::preferXWayland();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     zaz::onTerminationRequest(&QApplication::quit);
@@ -48,8 +48,8 @@ int main(int argc, char *argv[])
     parser.process(app);
 
     const zaz::CharacterSize characterSize = zaz::characterSizeNamed(parser.value("size"));
-    std::optional<CompanionEvent> event = parser.isSet("reminder")
-        ? CompanionEvent::reminderDue(parser.value("reminder"))
+    std::optional<zaz::CompanionEvent> event = parser.isSet("reminder")
+        ? zaz::CompanionEvent::reminderDue(parser.value("reminder"))
         : eventNamed(parser.value("event"));
     if (!event) {
         std::fprintf(stderr, "unknown event: %s\n", qPrintable(parser.value("event")));
@@ -57,7 +57,7 @@ int main(int argc, char *argv[])
     }
 
     zaz::SystemTimeSource time;
-    CompanionPresenter presenter(zaz::pointSize(characterSize), {time, {}});
+    zaz::CompanionPresenter presenter(zaz::pointSize(characterSize), {time, {}});
     presenter.onTap = [] { QApplication::quit(); };
     QTimer::singleShot(0, &presenter, [&] {
         if (parser.isSet("pinned"))

@@ -53,9 +53,9 @@ private:
 
 int main(int argc, char *argv[])
 {
-    preferXWayland();
+    zaz::preferXWayland();
     QApplication app(argc, argv);
-    setApplicationNames();
+    zaz::setApplicationNames();
     zaz::onTerminationRequest(&QApplication::quit);
 
     QCommandLineParser parser;
@@ -82,7 +82,8 @@ int main(int argc, char *argv[])
     }
 
     QTemporaryDir folder;
-    zaz::SecureStore store(std::make_unique<KeyFileKeychain>(folder.filePath("keys")), folder.filePath("data.bin"));
+    zaz::SecureStore store(
+        std::make_unique<zaz::KeyFileKeychain>(folder.filePath("keys")), folder.filePath("data.bin"));
     zaz::Model model(store);
     zaz::SystemSettingsStore settings(
         std::make_unique<QSettings>(folder.filePath("settings.ini"), QSettings::IniFormat));

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+namespace zaz {
+
 void preferXWayland()
 {
     if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qEnvironmentVariableIsEmpty("DISPLAY") ||
@@ -9,3 +11,5 @@ void preferXWayland()
         return;
     qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("xcb"));
 }
+
+} // namespace zaz

@@ -34,9 +34,9 @@ int main(int argc, char *argv[])
         break;
     }
 
-    preferXWayland();
+    zaz::preferXWayland();
     QApplication app(argc, argv);
-    setApplicationNames();
+    zaz::setApplicationNames();
     // Settings follow the same folder rules as the data: never "/" when HOME is unset,
     // never a relative XDG_CONFIG_HOME.
     if (const std::optional<QString> config = zaz::configHome())
@@ -51,8 +51,8 @@ int main(int argc, char *argv[])
     zaz::SystemTimeSource time;
     zaz::SystemSettingsStore settings;
     // The personal data, read from its file now.
-    AppDelegate delegate({time, settings, zaz::Model::shared(), zaz::SecureStore::shared(), {}, {}, {}});
-    QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
+    zaz::AppDelegate delegate({time, settings, zaz::Model::shared(), zaz::SecureStore::shared(), {}, {}, {}});
+    QTimer::singleShot(0, &delegate, &zaz::AppDelegate::applicationDidFinishLaunching);
     // Started again while running: the dashboard comes forward.
     instance->serve([&delegate] { delegate.dashboard()->present(); });
     return QApplication::exec();

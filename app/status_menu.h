@@ -6,9 +6,9 @@
 
 #include <functional>
 
-class CompanionPresenter;
-
 namespace zaz {
+
+class CompanionPresenter;
 
 // The status item's menu: the dashboard and its tabs, the shortcut hand-off, summoning
 // the companion, keeping it on screen, its size, and quitting. The same menu opens from

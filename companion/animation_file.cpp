@@ -7,6 +7,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+namespace zaz {
+
 namespace {
 
 // Far beyond any animation file; a larger one is not ours.
@@ -56,8 +58,8 @@ AnimationTable readAnimationFile(const std::optional<QString> &path)
     if (!path)
         return {};
     // Only a regular file: a FIFO in its place must not stall the program.
-    const zaz::FileRead read = zaz::readRegularFile(*path, maxFileSize);
-    if (read.outcome != zaz::FileRead::Outcome::Ok)
+    const FileRead read = readRegularFile(*path, maxFileSize);
+    if (read.outcome != FileRead::Outcome::Ok)
         return {};
     return parseAnimationFile(read.bytes);
 }
@@ -65,6 +67,8 @@ AnimationTable readAnimationFile(const std::optional<QString> &path)
 const AnimationTable &bundledAnimations()
 {
     // A function-local static: built once, safely even if first reached from two threads.
-    static const AnimationTable table = readAnimationFile(zaz::resource(QStringLiteral("data/animations-v1.9.json")));
+    static const AnimationTable table = readAnimationFile(resource(QStringLiteral("data/animations-v1.9.json")));
     return table;
 }
+
+} // namespace zaz

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace zaz {
+
 // One picture of a motion: a resource path and its display time in milliseconds.
 struct AnimationFrame {
     QString file;
@@ -36,3 +38,5 @@ AnimationTable readAnimationFile(const std::optional<QString> &path);
 
 // The program's own animation file, read on first use and kept for the whole run.
 const AnimationTable &bundledAnimations();
+
+} // namespace zaz

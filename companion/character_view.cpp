@@ -6,8 +6,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-CharacterView::CharacterView(zaz::TimeSource &time, QWidget *parent)
-    : CharacterView(std::make_unique<FlipBook>(bundledAnimations(), zaz::resource, time.oneShotTimer()), parent)
+namespace zaz {
+
+CharacterView::CharacterView(TimeSource &time, QWidget *parent)
+    : CharacterView(std::make_unique<FlipBook>(bundledAnimations(), resource, time.oneShotTimer()), parent)
 {
 }
 
@@ -59,3 +61,5 @@ void CharacterView::mouseReleaseEvent(QMouseEvent *event)
     if (onOpen)
         onOpen();
 }
+
+} // namespace zaz

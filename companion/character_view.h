@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+namespace zaz {
+
 // The mascot as a flip-book of pixel-art frames. Draws the current frame at a whole
 // number of device pixels per art pixel, turns a click into `onOpen` and, when allowed,
 // drags the window it sits in.
@@ -15,7 +17,7 @@ class CharacterView : public QWidget {
     Q_OBJECT
 public:
     // Plays the program's own animation file on the given clock and timers.
-    explicit CharacterView(zaz::TimeSource &time, QWidget *parent = nullptr);
+    explicit CharacterView(TimeSource &time, QWidget *parent = nullptr);
     // Plays from the given flip-book (tests give one with fixtures and a fake timer).
     explicit CharacterView(std::unique_ptr<FlipBook> flipBook, QWidget *parent = nullptr);
 
@@ -41,3 +43,5 @@ private:
     QPointF m_dragOrigin; // the last press, in window coordinates
     bool m_didDrag = false;
 };
+
+} // namespace zaz

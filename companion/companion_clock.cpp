@@ -1,5 +1,7 @@
 #include "companion/companion_clock.h"
 
+namespace zaz {
+
 namespace CompanionClock {
 
 namespace {
@@ -61,3 +63,5 @@ QString dayKey(const QDateTime &at)
 }
 
 } // namespace CompanionClock
+
+} // namespace zaz

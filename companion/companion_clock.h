@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+namespace zaz {
+
 // Time-of-day vocabulary behind the daily greeting. Pure functions of a point in time;
 // the hour is always the local hour (0–23) of the user's calendar and time zone.
 // Every function takes the moment explicitly so callers and tests can fix the clock.
@@ -17,3 +19,5 @@ QString motion(const QDateTime &at = QDateTime::currentDateTime());
 QString dayKey(const QDateTime &at = QDateTime::currentDateTime());
 
 } // namespace CompanionClock
+
+} // namespace zaz

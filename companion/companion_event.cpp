@@ -2,6 +2,8 @@
 
 #include "companion/companion_clock.h"
 
+namespace zaz {
+
 CompanionEvent CompanionEvent::focusMilestone(int percentLeft)
 {
     CompanionEvent event(Kind::focusMilestone);
@@ -91,3 +93,5 @@ std::optional<std::chrono::seconds> CompanionEvent::duration() const
     Q_UNREACHABLE();
     return std::nullopt;
 }
+
+} // namespace zaz

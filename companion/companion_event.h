@@ -6,6 +6,8 @@
 #include <chrono>
 #include <optional>
 
+namespace zaz {
+
 // One thing the companion reacts to. The event alone decides the speech text, the
 // animation, how long the companion window stays and how long a text stays on screen.
 // A plain value: copy it freely; compare kinds where needed.
@@ -59,3 +61,5 @@ private:
     int m_percentLeft = 0;
     QString m_title;
 };
+
+} // namespace zaz

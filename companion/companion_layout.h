@@ -7,15 +7,17 @@
 #include <QSize>
 #include <QtMath>
 
+namespace zaz {
+
 // Geometry of the companion window, in logical pixels with Qt's origin at the top left.
 // The character stands at the bottom right of the window; the band above it is reserved
 // for the speech bubble.
 namespace CompanionLayout {
 
 // The widest bubble is the narrowest window.
-inline constexpr int bubbleMaxWidth = zaz::SpeechBubbleMetrics::maxWidth;
+inline constexpr int bubbleMaxWidth = SpeechBubbleMetrics::maxWidth;
 // The tallest bubble is the height of the band above the character.
-inline constexpr int bubbleMaxHeight = zaz::SpeechBubbleMetrics::maxHeight;
+inline constexpr int bubbleMaxHeight = SpeechBubbleMetrics::maxHeight;
 // Space between the character's top and the bubble's bottom.
 inline constexpr int gap = 0;
 // Margins of the resting window from the right and bottom edges of the screen.
@@ -59,3 +61,5 @@ inline QPoint hiddenOrigin(const QRect &screen, QSize window)
 }
 
 } // namespace CompanionLayout
+
+} // namespace zaz

@@ -15,6 +15,8 @@
 
 using namespace std::chrono_literals;
 
+namespace zaz {
+
 namespace {
 
 // The platform's standard ease-out and ease-in curves (cubic Béziers).
@@ -25,7 +27,7 @@ QEasingCurve bezier(QPointF c1, QPointF c2)
     return curve;
 }
 
-PresenterModel::Environment withScreenFrame(PresenterModel::Environment environment, zaz::DesktopWindow &desktop)
+PresenterModel::Environment withScreenFrame(PresenterModel::Environment environment, DesktopWindow &desktop)
 {
     if (!environment.screenFrame)
         environment.screenFrame = [&desktop] { return desktop.screenFrame(); };
@@ -45,13 +47,13 @@ QRegion paintedRegion(QWidget *widget)
 } // namespace
 
 CompanionPresenter::CompanionPresenter(
-    QSize characterSize, PresenterModel::Environment environment, std::unique_ptr<zaz::DesktopWindow> desktop)
+    QSize characterSize, PresenterModel::Environment environment, std::unique_ptr<DesktopWindow> desktop)
     : m_time(environment.time),
       m_desktop(std::move(desktop)),
       m_window(std::make_unique<QWidget>(nullptr,
           Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
               Qt::NoDropShadowWindowHint)),
-      m_bubble(new zaz::SpeechBubble(m_window.get())),
+      m_bubble(new SpeechBubble(m_window.get())),
       m_character(new CharacterView(environment.time, m_window.get())),
       m_slide(*m_window, environment.time),
       m_model(*this, characterSize, withScreenFrame(std::move(environment), *m_desktop))
@@ -65,7 +67,7 @@ CompanionPresenter::CompanionPresenter(
     m_character->allowsWindowDrag = false;
     m_character->onOpen = [this] { tap(); };
     m_character->installEventFilter(this);
-    connect(m_bubble, &zaz::SpeechBubble::tapped, this, &CompanionPresenter::tap);
+    connect(m_bubble, &SpeechBubble::tapped, this, &CompanionPresenter::tap);
     // The character and the bubble leave a right click to the window.
     m_window->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_window.get(), &QWidget::customContextMenuRequested, this, [this](QPoint at) {
@@ -92,12 +94,12 @@ void CompanionPresenter::show(const CompanionEvent &event)
         m_model.show(event);
 }
 
-void CompanionPresenter::waitOutFullScreen(zaz::FrontmostApplication &frontmost)
+void CompanionPresenter::waitOutFullScreen(FrontmostApplication &frontmost)
 {
     // The one before stops listening first.
     m_fullScreenWait.reset();
-    m_fullScreenWait = std::make_unique<zaz::FullScreenWait>(frontmost, m_time,
-        zaz::FullScreenWait::Companion{
+    m_fullScreenWait = std::make_unique<FullScreenWait>(frontmost, m_time,
+        FullScreenWait::Companion{
             [this](const CompanionEvent &event) { m_model.show(event); },
             [this](bool aside) { m_model.stepAside(aside); },
         });
@@ -247,3 +249,5 @@ void CompanionPresenter::updateShape()
     if (!gained.isEmpty())
         m_window->update(gained);
 }
+
+} // namespace zaz

@@ -12,11 +12,12 @@
 #include <functional>
 #include <memory>
 
-class CharacterView;
 class QWidget;
+
 namespace zaz {
+
+class CharacterView;
 class SpeechBubble;
-} // namespace zaz
 
 // The floating companion: a frameless, translucent window at the bottom right of the
 // screen that never takes focus, with the character and a speech bubble above it. It
@@ -27,7 +28,7 @@ class CompanionPresenter : public QObject, private PresenterView {
 public:
     // The screen frame comes from `desktop` unless the environment gives one.
     CompanionPresenter(QSize characterSize, PresenterModel::Environment environment,
-        std::unique_ptr<zaz::DesktopWindow> desktop = zaz::createDesktopWindow());
+        std::unique_ptr<DesktopWindow> desktop = createDesktopWindow());
     ~CompanionPresenter() override;
 
     // Shows the event now, or once no full-screen window is in front (see waitOutFullScreen).
@@ -40,7 +41,7 @@ public:
     void setPinnedFlag(bool pinned) { m_model.setPinnedFlag(pinned); }
 
     // From now on the companion keeps out of the full-screen windows `frontmost` reports.
-    void waitOutFullScreen(zaz::FrontmostApplication &frontmost);
+    void waitOutFullScreen(FrontmostApplication &frontmost);
 
     // Called when the user clicks the character or the bubble.
     std::function<void()> onTap;
@@ -51,7 +52,7 @@ public:
     const PresenterModel &model() const { return m_model; }
     QWidget *window() const { return m_window.get(); }
     CharacterView *character() const { return m_character; }
-    zaz::SpeechBubble *bubble() const { return m_bubble; }
+    SpeechBubble *bubble() const { return m_bubble; }
 
 private:
     // PresenterView
@@ -73,12 +74,12 @@ private:
     void updateShape();
     QRegion characterShape();
 
-    zaz::TimeSource &m_time;
-    std::unique_ptr<zaz::DesktopWindow> m_desktop;
+    TimeSource &m_time;
+    std::unique_ptr<DesktopWindow> m_desktop;
     std::unique_ptr<QWidget> m_window;
-    zaz::SpeechBubble *m_bubble;
+    SpeechBubble *m_bubble;
     CharacterView *m_character;
-    zaz::WindowSlide m_slide;
+    WindowSlide m_slide;
     Slide m_slideKind = Slide::in;
     // Without a compositing manager the window is cut to its painted pixels instead of
     // being translucent; the character's outline is kept per frame image.
@@ -87,5 +88,7 @@ private:
     QRegion m_bubbleShape;
     qint64 m_shapedFrame = 0;
     PresenterModel m_model;
-    std::unique_ptr<zaz::FullScreenWait> m_fullScreenWait;
+    std::unique_ptr<FullScreenWait> m_fullScreenWait;
 };
+
+} // namespace zaz

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+namespace zaz {
+
 namespace {
 
 // Far beyond any frame picture; a larger file is not one of ours.
@@ -24,7 +26,7 @@ std::chrono::milliseconds displayTimeOf(double durationMs)
 
 } // namespace
 
-FlipBook::FlipBook(AnimationTable motions, ResourceLocator locate, std::unique_ptr<zaz::Timer> timer)
+FlipBook::FlipBook(AnimationTable motions, ResourceLocator locate, std::unique_ptr<Timer> timer)
     : m_motions(std::move(motions)), m_locate(std::move(locate)), m_timer(std::move(timer))
 {
 }
@@ -95,8 +97,10 @@ QImage FlipBook::loadImage(const QString &relativePath) const
         return QImage();
     // Only a regular file: a FIFO in its place must not stall the program. Decoded here,
     // once per motion, in the format the painter draws fastest.
-    const zaz::FileRead read = zaz::readRegularFile(*path, maxImageFileSize);
-    if (read.outcome != zaz::FileRead::Outcome::Ok)
+    const FileRead read = readRegularFile(*path, maxImageFileSize);
+    if (read.outcome != FileRead::Outcome::Ok)
         return QImage();
     return QImage::fromData(read.bytes).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
+
+} // namespace zaz

@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+namespace zaz {
+
 // Turns a resource path into a file location (or nothing).
 using ResourceLocator = std::function<std::optional<QString>(const QString &relativePath)>;
 
@@ -30,7 +32,7 @@ public:
     static constexpr auto fallbackMotion = "default";
     static constexpr auto stillImagePath = "assets/ruvove-mascot.png";
 
-    FlipBook(AnimationTable motions, ResourceLocator locate, std::unique_ptr<zaz::Timer> timer);
+    FlipBook(AnimationTable motions, ResourceLocator locate, std::unique_ptr<Timer> timer);
 
     // Starts the named motion at its first frame; an unknown name plays "default". A
     // motion without loadable frames shows the still mascot image and runs no timer.
@@ -58,9 +60,11 @@ private:
 
     AnimationTable m_motions;
     ResourceLocator m_locate;
-    std::unique_ptr<zaz::Timer> m_timer;
+    std::unique_ptr<Timer> m_timer;
     QList<Frame> m_frames;
     int m_index = 0;
     QString m_currentMotion = QString::fromLatin1(fallbackMotion);
     QImage m_currentImage;
 };
+
+} // namespace zaz

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace zaz {
+
 QRectF pixelArtRect(QSizeF viewSize, qreal devicePixelRatio, QSize imageSize)
 {
     if (imageSize.isEmpty() || viewSize.isEmpty() || devicePixelRatio <= 0)
@@ -19,3 +21,5 @@ QRectF pixelArtRect(QSizeF viewSize, qreal devicePixelRatio, QSize imageSize)
         std::floor((device.width() - drawn.width()) / 2), std::floor((device.height() - drawn.height()) / 2));
     return QRectF(offset / devicePixelRatio, drawn / devicePixelRatio);
 }
+
+} // namespace zaz

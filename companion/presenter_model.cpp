@@ -3,6 +3,8 @@
 #include "companion/companion_clock.h"
 #include "companion/companion_layout.h"
 
+namespace zaz {
+
 PresenterModel::PresenterModel(PresenterView &view, QSize characterSize, Environment environment)
     : m_view(view),
       m_environment(std::move(environment)),
@@ -148,3 +150,5 @@ void PresenterModel::screensChanged()
     if (m_visible)
         m_view.placeAt(restingOrigin());
 }
+
+} // namespace zaz

@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 
+namespace zaz {
+
 // What the presenter's model asks of the companion window. The real window animates;
 // a test double records.
 class PresenterView {
@@ -45,7 +47,7 @@ public:
     enum class State { hidden, shown, pinned };
 
     struct Environment {
-        zaz::TimeSource &time;
+        TimeSource &time;
         // The usable area of the screen the companion lives on.
         std::function<QRect()> screenFrame;
     };
@@ -86,10 +88,12 @@ private:
 
     PresenterView &m_view;
     Environment m_environment;
-    std::unique_ptr<zaz::Timer> m_hideTimer;
-    std::unique_ptr<zaz::Timer> m_bubbleTimer;
+    std::unique_ptr<Timer> m_hideTimer;
+    std::unique_ptr<Timer> m_bubbleTimer;
     bool m_visible = false;
     bool m_pinned = false;
     bool m_steppedAside = false;
     QSize m_characterSize;
 };
+
+} // namespace zaz

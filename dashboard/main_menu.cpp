@@ -8,6 +8,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 
+namespace zaz {
+
 namespace {
 
 QAction *addEntry(QMenu *menu, const QString &title, const QKeySequence &key, QAction::MenuRole role,
@@ -82,3 +84,5 @@ QMenuBar *buildMainMenu(QWidget *parent)
         bar->addMenu(menu);
     return bar;
 }
+
+} // namespace zaz

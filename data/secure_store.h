@@ -11,9 +11,9 @@
 #include <memory>
 #include <optional>
 
-class Keychain;
-
 namespace zaz {
+
+class Keychain;
 
 // Whether a store may write: every process that may write the data file holds its
 // writer lock, so that there is one writer at a time.

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+namespace zaz {
+
 // The user's secret store: one generic secret per service and account, readable only
 // by the same user. Back-ends live in keychain/; createKeychain() picks one.
 class Keychain {
@@ -27,3 +29,5 @@ public:
     // Stores a new secret under service and account.
     virtual Result add(const QString &service, const QString &account, const QByteArray &secret) = 0;
 };
+
+} // namespace zaz

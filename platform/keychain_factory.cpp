@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+namespace zaz {
+
 namespace {
 
 const char systemName[] = "system";
@@ -24,7 +26,7 @@ QString keyFileFolder(const QString &folder)
 
 std::optional<KeychainBackend> readRecord(const QString &folder)
 {
-    const zaz::FileRead record = zaz::readRegularFile(recordPath(folder), 64);
+    const FileRead record = readRegularFile(recordPath(folder), 64);
     const QByteArray name = record.bytes.trimmed();
     if (name == systemName)
         return KeychainBackend::System;
@@ -55,7 +57,7 @@ public:
 private:
     void record() const
     {
-        zaz::makePrivateFolders(m_folder);
+        makePrivateFolders(m_folder);
         QFile file(recordPath(m_folder));
         if (file.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             file.write(m_kind == KeychainBackend::System ? systemName : keyFileName);
@@ -92,3 +94,5 @@ std::unique_ptr<Keychain> createKeychain(const QString &folder)
         backend = std::make_unique<KeyFileKeychain>(keyFileFolder(folder));
     return std::make_unique<RecordingKeychain>(std::move(backend), kind, folder);
 }
+
+} // namespace zaz

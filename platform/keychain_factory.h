@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+namespace zaz {
+
 enum class KeychainBackend {
     System,  // the operating system's keychain service
     KeyFile, // a file readable only by the user, where no keychain service exists
@@ -22,3 +24,5 @@ KeychainBackend chooseKeychainBackend(
 // (never the data folder): it records which back-end made the key and holds the key file
 // when that back-end is used. The first successful add records its back-end there.
 std::unique_ptr<Keychain> createKeychain(const QString &folder);
+
+} // namespace zaz

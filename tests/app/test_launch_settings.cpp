@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+using namespace zaz;
+
 class TestLaunchSettings : public QObject {
     Q_OBJECT
 private slots:

@@ -12,6 +12,8 @@
 
 #include <sys/stat.h>
 
+namespace zaz {
+
 // A resource folder of small art files made for the test: 28 × 40 frames of one colour
 // each under frames/, and the still mascot image in grey.
 class ArtFixture {
@@ -49,7 +51,7 @@ public:
     }
 
     // A flip-book over `motions` whose timer runs on `time`.
-    std::unique_ptr<FlipBook> flipBook(const AnimationTable &motions, zaz::ManualTime &time) const
+    std::unique_ptr<FlipBook> flipBook(const AnimationTable &motions, ManualTime &time) const
     {
         return std::make_unique<FlipBook>(motions, locator(), time.oneShotTimer());
     }
@@ -63,3 +65,5 @@ inline QColor shownColour(const FlipBook &book)
 {
     return book.currentImage().isNull() ? QColor() : book.currentImage().pixelColor(0, 0);
 }
+
+} // namespace zaz

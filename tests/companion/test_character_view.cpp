@@ -4,7 +4,7 @@
 
 #include <QtTest>
 
-using zaz::ManualTime;
+using namespace zaz;
 
 namespace {
 

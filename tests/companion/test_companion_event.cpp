@@ -5,6 +5,8 @@
 
 #include <ctime>
 
+using namespace zaz;
+
 using std::chrono::seconds;
 using OptionalSeconds = std::optional<seconds>;
 

@@ -2,7 +2,7 @@
 
 #include <QtTest>
 
-using zaz::ManualTime;
+using namespace zaz;
 
 using std::chrono::milliseconds;
 

@@ -5,9 +5,8 @@
 
 #include <optional>
 
-using zaz::ManualTime;
-
 using namespace std::chrono_literals;
+using namespace zaz;
 
 namespace {
 

@@ -8,9 +8,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-using zaz::ManualTime;
-
 using namespace std::chrono_literals;
+using namespace zaz;
 
 // The real window on the offscreen platform: one 800 × 800 screen, or with
 // test_presenter_two_screens.json a 1920 × 1080 primary screen and a second one right of it;

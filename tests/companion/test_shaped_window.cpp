@@ -8,9 +8,8 @@
 #include <QImage>
 #include <QTest>
 
-using zaz::ManualTime;
-
 using namespace std::chrono_literals;
+using namespace zaz;
 
 namespace {
 

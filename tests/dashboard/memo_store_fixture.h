@@ -24,7 +24,7 @@ struct MemoStore {
             if (data.open(QIODevice::WriteOnly))
                 data.write(QByteArray(64, 'x'));
         }
-        store = std::make_unique<zaz::SecureStore>(std::make_unique<DummyKeychain>(), file());
+        store = std::make_unique<zaz::SecureStore>(std::make_unique<zaz::DummyKeychain>(), file());
         model = std::make_unique<zaz::Model>(*store);
     }
 

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+using namespace zaz;
+
 // The edit entries have no target of their own: they act on the text field with the focus.
 class TestMainMenu : public QObject {
     Q_OBJECT

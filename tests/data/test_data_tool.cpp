@@ -12,7 +12,6 @@
 using namespace zaz;
 
 using namespace Qt::StringLiterals;
-using zaz::readAll;
 
 namespace {
 

@@ -17,7 +17,6 @@
 using namespace zaz;
 
 using namespace Qt::StringLiterals;
-using zaz::readAll;
 
 Q_DECLARE_METATYPE(StoreAccess)
 

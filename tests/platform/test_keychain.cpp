@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+using namespace zaz;
+
 using namespace Qt::StringLiterals;
 using Outcome = Keychain::Outcome;
 

@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+using namespace zaz;
+
 using namespace Qt::StringLiterals;
 using Outcome = Keychain::Outcome;
 

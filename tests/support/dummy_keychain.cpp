@@ -1,5 +1,7 @@
 #include "tests/support/dummy_keychain.h"
 
+namespace zaz {
+
 Keychain::Result DummyKeychain::read(const QString &service, const QString &account)
 {
     ++reads;
@@ -21,3 +23,5 @@ Keychain::Result DummyKeychain::add(const QString &service, const QString &accou
     items.insert({service, account}, secret);
     return {Outcome::Ok, 0, {}};
 }
+
+} // namespace zaz

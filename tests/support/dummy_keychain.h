@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace zaz {
+
 // An in-memory keychain for tests, able to act out the failures of real ones.
 class DummyKeychain : public Keychain {
 public:
@@ -26,3 +28,5 @@ public:
     int reads = 0;
     int adds = 0;
 };
+
+} // namespace zaz

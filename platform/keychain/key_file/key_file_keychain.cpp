@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace zaz {
+
 namespace {
 
 // Secrets are keys, never large; anything bigger is not one of ours.
@@ -96,8 +98,8 @@ Keychain::Result KeyFileKeychain::read(const QString &service, const QString &ac
         ::close(fd);
         return *refused;
     }
-    const zaz::FileRead read = zaz::readToEnd(fd, qsizetype(info.st_size), maxSecretSize);
-    if (read.outcome != zaz::FileRead::Outcome::Ok)
+    const FileRead read = readToEnd(fd, qsizetype(info.st_size), maxSecretSize);
+    if (read.outcome != FileRead::Outcome::Ok)
         return failure(EIO, read.error);
     return {Outcome::Ok, 0, read.bytes};
 }
@@ -105,7 +107,7 @@ Keychain::Result KeyFileKeychain::read(const QString &service, const QString &ac
 Keychain::Result KeyFileKeychain::add(const QString &service, const QString &account, const QByteArray &secret)
 {
     const QByteArray folder = QFile::encodeName(m_folder);
-    if (!zaz::makePrivateFolders(m_folder))
+    if (!makePrivateFolders(m_folder))
         return failure(errno ? errno : EACCES);
     if (const std::optional<Result> refused = folderRefusal(m_folder))
         return *refused;
@@ -131,3 +133,5 @@ Keychain::Result KeyFileKeychain::add(const QString &service, const QString &acc
         return failure(error);
     return {Outcome::Ok, 0, {}};
 }
+
+} // namespace zaz

@@ -2,6 +2,8 @@
 
 #include "platform/keychain.h"
 
+namespace zaz {
+
 // Secrets as files readable only by the user (folder 0700, files 0600), one file per
 // service and account. Used only where no keychain service exists. Status codes are
 // errno values. An add never replaces an existing item.
@@ -20,3 +22,5 @@ private:
 
     QString m_folder;
 };
+
+} // namespace zaz

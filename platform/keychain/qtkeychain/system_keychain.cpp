@@ -13,6 +13,8 @@
 #include <future>
 #include <memory>
 
+namespace zaz {
+
 namespace {
 
 constexpr std::chrono::seconds jobTimeout{60};
@@ -128,3 +130,5 @@ bool SystemKeychain::serviceReachable()
     return false;
 #endif
 }
+
+} // namespace zaz

@@ -2,6 +2,8 @@
 
 #include "platform/keychain.h"
 
+namespace zaz {
+
 // The operating system's keychain through QtKeychain: the Secret Service (or KWallet) on
 // Linux, the Keychain on macOS. Status codes are QKeychain::Error values. Each call waits
 // for its job, which runs on a thread of its own, without turning the caller's event loop:
@@ -16,3 +18,5 @@ public:
     // Secret Service or KWallet on it, running or activatable).
     static bool serviceReachable();
 };
+
+} // namespace zaz
