@@ -8,11 +8,15 @@ KeyFile readKeyFile(const QString &path)
 {
     KeyFile groups;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!file.open(QIODevice::ReadOnly))
         return groups;
+    // Read whole, at most the size no real desktop file comes near: these files are read by
+    // the hundred, and a read per line costs more than the parsing.
+    constexpr qint64 largestFile = 1024 * 1024;
+    const QByteArray bytes = file.read(largestFile);
     QString group;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine(64 * 1024)).trimmed();
+    for (const QByteArray &raw : bytes.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
         if (line.isEmpty() || line.startsWith(u'#'))
             continue;
         if (line.startsWith(u'[') && line.endsWith(u']')) {
