@@ -111,13 +111,15 @@ void X11FrontmostApplication::stateChanged()
 void X11FrontmostApplication::activeWindowChanged()
 {
     const auto window = x11::cardinal(m_connection, m_root, m_activeWindow, XCB_ATOM_WINDOW).value_or(XCB_WINDOW_NONE);
-    if (window != m_window) {
-        // The window's own changes of state come to this program once it asks for them.
-        m_window = window;
-        if (window != XCB_WINDOW_NONE)
-            x11::listenForPropertyChanges(m_connection, window);
-        stateChanged();
-    }
+    // The window manager rewrites the property without a change of window too; naming the
+    // window's application reads its desktop entry, so it is done once per window.
+    if (window == m_window)
+        return;
+    // The window's own changes of state come to this program once it asks for them.
+    m_window = window;
+    if (window != XCB_WINDOW_NONE)
+        x11::listenForPropertyChanges(m_connection, window);
+    stateChanged();
     if (window == XCB_WINDOW_NONE) {
         m_current.reset();
         return;
