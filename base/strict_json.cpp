@@ -2,13 +2,14 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
 #include <QStringDecoder>
-#include <QVarLengthArray>
 
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -19,9 +20,9 @@ class Parser {
 public:
     explicit Parser(QByteArrayView text) : p(text.data()), end(text.data() + text.size()) { }
 
-    std::optional<QJsonValue> document()
+    std::optional<JsonNode> document()
     {
-        QJsonValue result;
+        JsonNode result;
         skipSpace();
         if (!value(0, result))
             return std::nullopt;
@@ -38,6 +39,9 @@ private:
     // keeps a U+FEFF at its start. Its error flag, once set, stays set.
     QStringDecoder m_utf8{
         QStringDecoder::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom};
+    // Every key read so far: the objects of a list repeat the same few keys, which then
+    // share one string instead of each holding a copy.
+    QSet<QString> m_keys;
 
     bool atEnd() const { return p == end; }
     char peek() const { return atEnd() ? '\0' : *p; }
@@ -67,7 +71,7 @@ private:
         return true;
     }
 
-    bool value(int depth, QJsonValue &out)
+    bool value(int depth, JsonNode &out)
     {
         switch (peek()) {
         case '{':
@@ -78,27 +82,27 @@ private:
             QString text;
             if (!string(text))
                 return false;
-            out = std::move(text);
+            out.value = std::move(text);
             return true;
         }
         case 't':
-            out = true;
+            out.value = true;
             return literal("true");
         case 'f':
-            out = false;
+            out.value = false;
             return literal("false");
         case 'n':
-            out = QJsonValue::Null;
+            out.value = nullptr;
             return literal("null");
         default:
             return number(out);
         }
     }
 
-    bool object(int depth, QJsonValue &out)
+    bool object(int depth, JsonNode &out)
     {
         ++p; // '{'
-        Members members;
+        JsonNode::Object members;
         skipSpace();
         if (peek() != '}') {
             for (;;) {
@@ -106,15 +110,16 @@ private:
                 QString key;
                 if (peek() != '"' || !string(key))
                     return false;
+                key = *m_keys.insert(std::move(key));
                 skipSpace();
                 if (peek() != ':')
                     return false;
                 ++p;
                 skipSpace();
-                QJsonValue member;
+                JsonNode member;
                 if (!value(depth, member))
                     return false;
-                members.append({std::move(key), std::move(member)});
+                members.emplace_back(std::move(key), std::move(member));
                 skipSpace();
                 if (peek() == '}')
                     break;
@@ -124,40 +129,34 @@ private:
             }
         }
         ++p; // '}'
-        out = sortedObject(std::move(members));
+        sortByKey(members);
+        out.value = std::move(members);
         return true;
     }
 
-    // Most objects are small: their members stay on the stack.
-    using Members = QVarLengthArray<std::pair<QString, QJsonValue>, 8>;
-
-    // QJsonObject keeps its keys sorted and moves every greater key up to insert one, so
-    // members are inserted in key order, each at the end; inserting them as written took
-    // quadratic time for keys in descending order. The sort is stable, so of repeated keys
-    // the last one written is inserted last and counts.
-    static QJsonObject sortedObject(Members members)
+    // The sort is stable, so of repeated keys the last one written ends its run and stays.
+    static void sortByKey(JsonNode::Object &members)
     {
         const auto byKey = [](const auto &a, const auto &b) { return a.first < b.first; };
         if (!std::is_sorted(members.begin(), members.end(), byKey))
             std::stable_sort(members.begin(), members.end(), byKey);
-        QJsonObject object;
-        for (auto &[key, value] : members)
-            object.insert(key, std::move(value));
-        return object;
+        const auto lastOfRun = std::unique(
+            members.rbegin(), members.rend(), [](const auto &a, const auto &b) { return a.first == b.first; });
+        members.erase(members.begin(), lastOfRun.base());
     }
 
-    bool array(int depth, QJsonValue &out)
+    bool array(int depth, JsonNode &out)
     {
         ++p; // '['
-        QJsonArray elements;
+        JsonNode::Array elements;
         skipSpace();
         if (peek() != ']') {
             for (;;) {
                 skipSpace();
-                QJsonValue element;
+                JsonNode element;
                 if (!value(depth, element))
                     return false;
-                elements.append(element);
+                elements.push_back(std::move(element));
                 skipSpace();
                 if (peek() == ']')
                     break;
@@ -167,7 +166,7 @@ private:
             }
         }
         ++p; // ']'
-        out = elements;
+        out.value = std::move(elements);
         return true;
     }
 
@@ -287,7 +286,7 @@ private:
         return true;
     }
 
-    bool number(QJsonValue &out)
+    bool number(JsonNode &out)
     {
         const char *const start = p;
         if (peek() == '-')
@@ -313,14 +312,63 @@ private:
         const auto [stop, error] = std::from_chars(start, p, number);
         if (error != std::errc() || stop != p)
             return false;
-        out = number;
+        out.value = number;
         return true;
     }
 };
 
+QJsonValue toQt(JsonNode &&node)
+{
+    return std::visit(
+        [](auto &&value) -> QJsonValue {
+            using T = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, std::nullptr_t>) {
+                return QJsonValue::Null;
+            } else if constexpr (std::is_same_v<T, JsonNode::Array>) {
+                QJsonArray array;
+                for (JsonNode &element : value)
+                    array.append(toQt(std::move(element)));
+                return array;
+            } else if constexpr (std::is_same_v<T, JsonNode::Object>) {
+                // QJsonObject keeps its keys sorted and moves every greater key up to insert
+                // one; the members come sorted, so each goes in at the end.
+                QJsonObject object;
+                for (auto &[key, member] : value)
+                    object.insert(key, toQt(std::move(member)));
+                return object;
+            } else {
+                return QJsonValue(std::move(value));
+            }
+        },
+        std::move(node.value));
+}
+
 } // namespace
+
+const JsonNode *JsonNode::member(QLatin1StringView key) const
+{
+    const Object *members = as<Object>();
+    if (!members)
+        return nullptr;
+    const auto found = std::lower_bound(members->begin(), members->end(), key,
+        [](const auto &member, QLatin1StringView wanted) { return member.first < wanted; });
+    return found != members->end() && found->first == key ? &found->second : nullptr;
+}
+
+JsonNode *JsonNode::member(QLatin1StringView key)
+{
+    return const_cast<JsonNode *>(std::as_const(*this).member(key));
+}
+
+std::optional<JsonNode> readStrictJson(QByteArrayView text)
+{
+    return Parser(text).document();
+}
 
 std::optional<QJsonValue> parseStrictJson(QByteArrayView text)
 {
-    return Parser(text).document();
+    std::optional<JsonNode> node = readStrictJson(text);
+    if (!node)
+        return std::nullopt;
+    return toQt(std::move(*node));
 }

@@ -20,25 +20,37 @@ std::optional<QString> string(const QJsonObject &object, QLatin1StringView key)
     return value.toString();
 }
 
-std::optional<bool> boolean(const QJsonObject &object, QLatin1StringView key)
+std::optional<QString> takeString(JsonNode &object, QLatin1StringView key)
 {
-    const QJsonValue value = object.value(key);
-    if (!value.isBool())
+    JsonNode *const value = object.member(key);
+    QString *const text = value ? value->as<QString>() : nullptr;
+    if (!text)
         return std::nullopt;
-    return value.toBool();
+    return std::move(*text);
 }
 
-std::optional<DateTime> date(const QJsonObject &object, QLatin1StringView key)
+std::optional<bool> boolean(const JsonNode &object, QLatin1StringView key)
 {
-    const QJsonValue value = object.value(key);
-    if (!value.isDouble())
+    const JsonNode *const value = object.member(key);
+    const bool *const flag = value ? value->as<bool>() : nullptr;
+    if (!flag)
         return std::nullopt;
-    return DateTime{value.toDouble()};
+    return *flag;
 }
 
-std::optional<QUuid> uuid(const QJsonObject &object, QLatin1StringView key)
+std::optional<DateTime> date(const JsonNode &object, QLatin1StringView key)
 {
-    const std::optional<QString> text = string(object, key);
+    const JsonNode *const value = object.member(key);
+    const double *const seconds = value ? value->as<double>() : nullptr;
+    if (!seconds)
+        return std::nullopt;
+    return DateTime{*seconds};
+}
+
+std::optional<QUuid> uuid(const JsonNode &object, QLatin1StringView key)
+{
+    const JsonNode *const value = object.member(key);
+    const QString *const text = value ? value->as<QString>() : nullptr;
     if (!text || text->size() != 36)
         return std::nullopt;
     for (qsizetype i = 0; i < text->size(); ++i) {

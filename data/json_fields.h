@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/strict_json.h"
 #include "data/date_time.h"
 
 #include <QJsonArray>
@@ -18,10 +19,13 @@ QJsonValue fromUuid(const QUuid &id);
 QJsonValue fromDate(DateTime date);
 
 std::optional<QString> string(const QJsonObject &object, QLatin1StringView key);
-std::optional<bool> boolean(const QJsonObject &object, QLatin1StringView key);
-std::optional<DateTime> date(const QJsonObject &object, QLatin1StringView key);
+
+// The same readers on the strict reader's objects, where a string is moved out of it.
+std::optional<QString> takeString(JsonNode &object, QLatin1StringView key);
+std::optional<bool> boolean(const JsonNode &object, QLatin1StringView key);
+std::optional<DateTime> date(const JsonNode &object, QLatin1StringView key);
 // Only the 36-character 8-4-4-4-12 form, either letter case.
-std::optional<QUuid> uuid(const QJsonObject &object, QLatin1StringView key);
+std::optional<QUuid> uuid(const JsonNode &object, QLatin1StringView key);
 
 template <typename Record> QJsonArray fromList(const QList<Record> &records)
 {
@@ -31,16 +35,17 @@ template <typename Record> QJsonArray fromList(const QList<Record> &records)
     return array;
 }
 
-// Every element must decode, or the whole list fails.
-template <typename Record> std::optional<QList<Record>> list(const QJsonObject &object, QLatin1StringView key)
+// Every element must decode, or the whole list fails. The records take their strings
+// out of `object`.
+template <typename Record> std::optional<QList<Record>> list(JsonNode &object, QLatin1StringView key)
 {
-    const QJsonValue value = object.value(key);
-    if (!value.isArray())
+    JsonNode *const value = object.member(key);
+    JsonNode::Array *const array = value ? value->as<JsonNode::Array>() : nullptr;
+    if (!array)
         return std::nullopt;
-    const QJsonArray array = value.toArray();
     QList<Record> records;
-    records.reserve(array.size());
-    for (const QJsonValue &element : array) {
+    records.reserve(qsizetype(array->size()));
+    for (JsonNode &element : *array) {
         std::optional<Record> record = Record::fromJson(element);
         if (!record)
             return std::nullopt;

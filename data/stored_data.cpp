@@ -25,13 +25,12 @@ QJsonObject Note::toJson() const
     return {{"id"_L1, fields::fromUuid(id)}, {"text"_L1, text}, {"updated"_L1, fields::fromDate(updated)}};
 }
 
-std::optional<Note> Note::fromJson(const QJsonValue &value)
+std::optional<Note> Note::fromJson(JsonNode &object)
 {
-    const QJsonObject object = value.toObject();
     auto id = fields::uuid(object, "id"_L1);
-    auto text = fields::string(object, "text"_L1);
+    auto text = fields::takeString(object, "text"_L1);
     auto updated = fields::date(object, "updated"_L1);
-    if (!value.isObject() || !id || !text || !updated)
+    if (!id || !text || !updated)
         return std::nullopt;
     return Note(*id, std::move(*text), *updated);
 }
@@ -51,14 +50,13 @@ QJsonObject Todo::toJson() const
         {"created"_L1, fields::fromDate(created)}};
 }
 
-std::optional<Todo> Todo::fromJson(const QJsonValue &value)
+std::optional<Todo> Todo::fromJson(JsonNode &object)
 {
-    const QJsonObject object = value.toObject();
     auto id = fields::uuid(object, "id"_L1);
-    auto text = fields::string(object, "text"_L1);
+    auto text = fields::takeString(object, "text"_L1);
     auto done = fields::boolean(object, "done"_L1);
     auto created = fields::date(object, "created"_L1);
-    if (!value.isObject() || !id || !text || !done || !created)
+    if (!id || !text || !done || !created)
         return std::nullopt;
     return Todo(*id, std::move(*text), *done, *created);
 }
@@ -76,13 +74,12 @@ QJsonObject ClipboardEntry::toJson() const
     return {{"id"_L1, fields::fromUuid(id)}, {"text"_L1, text}, {"date"_L1, fields::fromDate(date)}};
 }
 
-std::optional<ClipboardEntry> ClipboardEntry::fromJson(const QJsonValue &value)
+std::optional<ClipboardEntry> ClipboardEntry::fromJson(JsonNode &object)
 {
-    const QJsonObject object = value.toObject();
     auto id = fields::uuid(object, "id"_L1);
-    auto text = fields::string(object, "text"_L1);
+    auto text = fields::takeString(object, "text"_L1);
     auto date = fields::date(object, "date"_L1);
-    if (!value.isObject() || !id || !text || !date)
+    if (!id || !text || !date)
         return std::nullopt;
     return ClipboardEntry(*id, std::move(*text), *date);
 }
@@ -93,13 +90,12 @@ QJsonObject StoredData::toJson() const
         {"clipboard"_L1, fields::fromList(clipboard)}};
 }
 
-std::optional<StoredData> StoredData::fromJson(const QJsonValue &value)
+std::optional<StoredData> StoredData::fromJson(JsonNode &object)
 {
-    const QJsonObject object = value.toObject();
     auto notes = fields::list<Note>(object, "notes"_L1);
     auto todos = fields::list<Todo>(object, "todos"_L1);
     auto clipboard = fields::list<ClipboardEntry>(object, "clipboard"_L1);
-    if (!value.isObject() || !notes || !todos || !clipboard)
+    if (!notes || !todos || !clipboard)
         return std::nullopt;
     return StoredData{std::move(*notes), std::move(*todos), std::move(*clipboard)};
 }
@@ -124,7 +120,7 @@ std::optional<QByteArray> encodeStoredData(const StoredData &data)
 
 std::optional<StoredData> decodeStoredData(QByteArrayView json)
 {
-    const std::optional<QJsonValue> value = parseStrictJson(json);
+    std::optional<JsonNode> value = readStrictJson(json);
     if (!value)
         return std::nullopt;
     return StoredData::fromJson(*value);

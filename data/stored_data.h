@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/strict_json.h"
 #include "data/date_time.h"
 
 #include <QByteArray>
@@ -14,7 +15,8 @@ namespace zaz {
 
 // The user's personal data and its JSON coding. Each record encodes to one JSON object
 // whose keys are its field names; decoding is strict: every key present with its JSON
-// type, UUIDs in either letter case, unknown keys ignored.
+// type, UUIDs in either letter case, unknown keys ignored. A record decodes from the
+// strict reader's value and takes its strings out of it.
 
 struct Note {
     QUuid id;
@@ -26,7 +28,7 @@ struct Note {
     Note(QUuid id, QString text, DateTime updated);
 
     QJsonObject toJson() const;
-    static std::optional<Note> fromJson(const QJsonValue &value);
+    static std::optional<Note> fromJson(JsonNode &value);
     friend bool operator==(const Note &, const Note &) = default;
 };
 
@@ -42,7 +44,7 @@ struct Todo {
     Todo(QUuid id, QString text, bool done, DateTime created);
 
     QJsonObject toJson() const;
-    static std::optional<Todo> fromJson(const QJsonValue &value);
+    static std::optional<Todo> fromJson(JsonNode &value);
     friend bool operator==(const Todo &, const Todo &) = default;
 };
 
@@ -56,7 +58,7 @@ struct ClipboardEntry {
     ClipboardEntry(QUuid id, QString text, DateTime date);
 
     QJsonObject toJson() const;
-    static std::optional<ClipboardEntry> fromJson(const QJsonValue &value);
+    static std::optional<ClipboardEntry> fromJson(JsonNode &value);
     friend bool operator==(const ClipboardEntry &, const ClipboardEntry &) = default;
 };
 
@@ -67,7 +69,7 @@ struct StoredData {
     QList<ClipboardEntry> clipboard;
 
     QJsonObject toJson() const;
-    static std::optional<StoredData> fromJson(const QJsonValue &value);
+    static std::optional<StoredData> fromJson(JsonNode &value);
     friend bool operator==(const StoredData &, const StoredData &) = default;
 };
 

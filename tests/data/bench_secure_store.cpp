@@ -48,6 +48,18 @@ void BM_OpenAndDecode(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
+// The least a load must do, to compare BM_Load with: open the box and turn its UTF-8
+// into text, as the memo needs it.
+void BM_OpenAndDecodeText(benchmark::State &state)
+{
+    const QByteArray box = *sealed_box::seal(benchKey(), *encodeStoredData(memoOf(state.range(0))));
+    for (auto _ : state) {
+        QString text = QString::fromUtf8(*sealed_box::open(benchKey(), box));
+        benchmark::DoNotOptimize(text);
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
 // A whole save through the store: keychain lookup, encoding, sealing, atomic write;
 // the second argument says whether the file is flushed to the disk.
 void BM_Save(benchmark::State &state)
@@ -85,5 +97,6 @@ constexpr int64_t mb = 1024 * kb;
 
 BENCHMARK(BM_EncodeAndSeal)->Arg(kb)->Arg(100 * kb)->Arg(5 * mb)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenAndDecode)->Arg(kb)->Arg(100 * kb)->Arg(5 * mb)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenAndDecodeText)->Arg(kb)->Arg(100 * kb)->Arg(5 * mb)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Save)->ArgsProduct({{kb, 100 * kb, 5 * mb}, {0, 1}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Load)->Arg(kb)->Arg(100 * kb)->Arg(5 * mb)->Unit(benchmark::kMicrosecond);

@@ -68,17 +68,25 @@ QString inUseMessage(const QString &holder)
     return u"the data is in use by %1: quit zaz first, then import again"_s.arg(holder);
 }
 
-int importData(const QString &path)
+// The backup's data; its bytes are let go before the data is sealed and written, which
+// takes as much memory again.
+std::optional<StoredData> readBackupData(const QString &path)
 {
     const std::optional<QByteArray> json = readBackup(path);
     if (!json)
-        return 1;
-    const std::optional<StoredData> data = decodeStoredData(*json);
-    if (!data) {
+        return std::nullopt;
+    std::optional<StoredData> data = decodeStoredData(*json);
+    if (!data)
         printError(u"%1 is not a valid backup: it must be the JSON of the stored data, "
                    "with every list and every field of every record."_s.arg(path));
+    return data;
+}
+
+int importData(const QString &path)
+{
+    const std::optional<StoredData> data = readBackupData(path);
+    if (!data)
         return 1;
-    }
     const std::unique_ptr<SecureStore> store = SecureStore::openDefault(StoreAccess::ReadWrite);
     store->load();
     if (const std::optional<QString> holder = store->otherWriter()) {
