@@ -119,7 +119,7 @@ private:
                 JsonNode member;
                 if (!value(depth, member))
                     return false;
-                members.emplace_back(std::move(key), std::move(member));
+                members.push_back({std::move(key), std::move(member)});
                 skipSpace();
                 if (peek() == '}')
                     break;
@@ -137,11 +137,11 @@ private:
     // The sort is stable, so of repeated keys the last one written ends its run and stays.
     static void sortByKey(JsonNode::Object &members)
     {
-        const auto byKey = [](const auto &a, const auto &b) { return a.first < b.first; };
+        const auto byKey = [](const auto &a, const auto &b) { return a.key < b.key; };
         if (!std::is_sorted(members.begin(), members.end(), byKey))
             std::stable_sort(members.begin(), members.end(), byKey);
-        const auto lastOfRun = std::unique(
-            members.rbegin(), members.rend(), [](const auto &a, const auto &b) { return a.first == b.first; });
+        const auto lastOfRun =
+            std::unique(members.rbegin(), members.rend(), [](const auto &a, const auto &b) { return a.key == b.key; });
         members.erase(members.begin(), lastOfRun.base());
     }
 
@@ -351,8 +351,8 @@ const JsonNode *JsonNode::member(QLatin1StringView key) const
     if (!members)
         return nullptr;
     const auto found = std::lower_bound(members->begin(), members->end(), key,
-        [](const auto &member, QLatin1StringView wanted) { return member.first < wanted; });
-    return found != members->end() && found->first == key ? &found->second : nullptr;
+        [](const auto &member, QLatin1StringView wanted) { return member.key < wanted; });
+    return found != members->end() && found->key == key ? &found->value : nullptr;
 }
 
 JsonNode *JsonNode::member(QLatin1StringView key)

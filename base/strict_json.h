@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <optional>
-#include <utility>
 #include <variant>
 #include <vector>
 
@@ -14,10 +13,11 @@
 // decoded into, so a reader can move it into its records. (Qt's QJsonValue copies a
 // string into its own storage when it is made, again when it joins an object, and once
 // more when it is read back: three copies of every text of a large memo.)
+struct JsonMember;
 struct JsonNode {
     using Array = std::vector<JsonNode>;
     // Sorted by key; of repeated keys only the last one written is kept.
-    using Object = std::vector<std::pair<QString, JsonNode>>;
+    using Object = std::vector<JsonMember>;
 
     std::variant<std::nullptr_t, bool, double, QString, Array, Object> value;
 
@@ -26,6 +26,11 @@ struct JsonNode {
     // The member named `key`, or nothing when this is not an object or has no such member.
     JsonNode *member(QLatin1StringView key);
     const JsonNode *member(QLatin1StringView key) const;
+};
+
+struct JsonMember {
+    QString key;
+    JsonNode value;
 };
 
 // The value of `text` when it is one JSON value by the grammar of RFC 8259 with nothing

@@ -1,6 +1,6 @@
+#include "base/strict_json.h"
 #include "data/shortcut.h"
 #include "data/stored_data.h"
-#include "base/strict_json.h"
 
 #include <QtTest>
 
@@ -129,6 +129,9 @@ private slots:
         QTest::newRow("unknown keys anywhere")
             << QByteArray(R"({"version":2,"notes":[{"id":"6f1c2d3e-4a5b-4c6d-8e7f-0123456789ab","text":"n",)"
                           R"("updated":1,"pinned":true}],"todos":[],"clipboard":[],"extra":{"a":[null]}})")
+            << noteId;
+        QTest::newRow("repeated key: the last one counts")
+            << document(R"({"id":"not an id","text":"n","updated":1,"id":"6f1c2d3e-4a5b-4c6d-8e7f-0123456789ab"})")
             << noteId;
     }
     void accepts()
