@@ -8,6 +8,7 @@
 #include "dashboard/focus_settings.h"
 #include "dashboard/main_menu.h"
 #include "dashboard/reminders_access_dialog.h"
+#include "dashboard/settings_model.h"
 #include "data/secure_store.h"
 #include "platform/reminders_store_factory.h"
 #include "platform/status_item_factory.h"
@@ -31,7 +32,7 @@ const QString characterSizeKey = QStringLiteral("characterSize");
 
 AppDelegate::AppDelegate(Environment environment)
     : m_environment(std::move(environment)),
-      m_reminders(makeReminders()),
+      m_reminders(std::make_unique<ReplaceableRemindersStore>(makeReminders())),
       m_dashboard(std::make_unique<DashboardController>(DashboardController::Environment{
           m_environment.model, m_environment.settings, m_environment.time, *m_reminders, focusScale()})),
       m_storageAlert(m_environment.showStorageAlert ? m_environment.showStorageAlert : showStorageAlert),
@@ -90,6 +91,7 @@ void AppDelegate::followFrontmostApplication()
     m_workspace = createWorkspace();
     m_handOff = std::make_unique<DirivoHandOff>(
         *m_frontmost, *m_workspace, QCoreApplication::applicationPid(), &askForDirivoGuide);
+    m_handOff->onPageNotOpened = &tellPageNotOpened;
     m_companion->waitOutFullScreen(*m_frontmost);
 }
 
@@ -111,6 +113,7 @@ void AppDelegate::makeStatusItem()
     actions.openFocus = [this] { m_dashboard->present(QStringLiteral("集中")); };
     actions.summon = [this] { m_companion->show(CompanionEvent::summoned()); };
     actions.showDirivo = [this] { m_handOff->showDirivo(); };
+    actions.openSettings = [this] { openSettings(); };
     actions.quit = &QCoreApplication::quit;
     m_statusMenu = std::make_unique<StatusMenu>(std::move(actions), *m_companion, m_environment.settings);
     if (m_status)
@@ -171,6 +174,26 @@ void AppDelegate::watchReminders()
         m_companion->show(CompanionEvent::reminderDue(reminder.title));
     };
     m_reminderWatcher->start();
+}
+
+void AppDelegate::openSettings()
+{
+    if (!m_settingsWindow) {
+        m_loginStart = m_environment.makeLoginStart
+            ? m_environment.makeLoginStart()
+            : createLoginStart(QString::fromLatin1(appID), QCoreApplication::applicationFilePath());
+        m_settingsModel = std::make_unique<SettingsModel>(m_environment.settings, *m_loginStart);
+        // Another folder takes effect at once: the to-do tab and the watcher read the new store.
+        connect(m_settingsModel.get(), &SettingsModel::remindersFolderChanged, this, [this] {
+            m_reminders->replace(makeReminders());
+            m_dashboard->remindersReplaced();
+        });
+        m_settingsWindow = std::make_unique<SettingsWindow>(*m_settingsModel,
+            m_environment.chooseFolder ? m_environment.chooseFolder : SettingsWindow::systemFolderDialog());
+    }
+    m_settingsWindow->show();
+    m_settingsWindow->raise();
+    m_settingsWindow->activateWindow();
 }
 
 } // namespace zaz

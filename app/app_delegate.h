@@ -6,6 +6,9 @@
 #include "base/time_source.h"
 #include "companion/companion_presenter.h"
 #include "companion/daily_greeting.h"
+#include "dashboard/settings_window.h"
+#include "platform/login_start.h"
+#include "platform/reminders/replaceable_reminders_store.h"
 #include "platform/reminders/vdir/vdir_reminders_store.h"
 #include "platform/reminders_store.h"
 #include "platform/settings_store.h"
@@ -24,11 +27,13 @@ class DashboardController;
 class Model;
 class ReminderWatcher;
 class SecureStore;
+class SettingsModel;
 
 // Owns everything long-lived and runs the launch sequence: the main menu, the floating
 // companion (pinned if the user left it so), the status item with its menu, the focus
 // countdown beside its face, the storage alert, the reminder watcher and the greeting
-// once a calendar day. It only connects the parts: each decides for itself.
+// once a calendar day; and the settings window, whose store choice it carries out. It only connects the parts: each
+// decides for itself.
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
@@ -46,6 +51,10 @@ public:
         // The item in the desktop's panel; none where the desktop offers no way to show one.
         std::function<std::unique_ptr<StatusItem>()> makeStatusItem;
         StorageAlert::Show showStorageAlert;
+        // Starting with the user's session, and the folder dialog of the settings window;
+        // left empty, the desktop's own.
+        std::function<std::unique_ptr<LoginStart>()> makeLoginStart;
+        SettingsWindow::ChooseFolder chooseFolder;
     };
 
     explicit AppDelegate(Environment environment);
@@ -57,6 +66,9 @@ public:
     CompanionPresenter *companion() const { return m_companion.get(); }
     DashboardController *dashboard() const { return m_dashboard.get(); }
     StatusMenu *statusMenu() const { return m_statusMenu.get(); }
+    // The settings window, made when first opened.
+    SettingsWindow *settingsWindow() const { return m_settingsWindow.get(); }
+    void openSettings();
 
 private:
     std::unique_ptr<RemindersStore> makeReminders();
@@ -77,7 +89,8 @@ private:
     std::unique_ptr<FrontmostApplication> m_frontmost;
     std::unique_ptr<Workspace> m_workspace;
     std::unique_ptr<DirivoHandOff> m_handOff;
-    std::unique_ptr<RemindersStore> m_reminders;
+    // The store the user chose; the settings window can change it while the program runs.
+    std::unique_ptr<ReplaceableRemindersStore> m_reminders;
     std::unique_ptr<DashboardController> m_dashboard;
     std::unique_ptr<CompanionPresenter> m_companion;
     std::unique_ptr<QMenuBar> m_mainMenu;
@@ -88,6 +101,9 @@ private:
     std::unique_ptr<ReminderWatcher> m_reminderWatcher;
     DailyGreeting m_greeting;
     std::unique_ptr<Timer> m_focusAutoStartTimer;
+    std::unique_ptr<LoginStart> m_loginStart;
+    std::unique_ptr<SettingsModel> m_settingsModel;
+    std::unique_ptr<SettingsWindow> m_settingsWindow;
 };
 
 } // namespace zaz

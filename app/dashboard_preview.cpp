@@ -8,18 +8,22 @@
 // a scratch folder and puts one there with that title (repeat it for more).
 #include "app/application_names.h"
 #include "app/display_platform.h"
+#include "base/accent.h"
 #include "base/system_time_source.h"
 #include "dashboard/dashboard_controller.h"
 #include "dashboard/focus_settings.h"
 #include "dashboard/memo_panel.h"
 #include "dashboard/reminders_access_dialog.h"
 #include "dashboard/room_view.h"
+#include "dashboard/settings_model.h"
+#include "dashboard/settings_window.h"
 #include "data/model.h"
 #include "data/secure_store.h"
 #include "platform/keychain/key_file/key_file_keychain.h"
 #include "platform/reminders_store_factory.h"
 #include "platform/settings/qsettings/system_settings_store.h"
 #include "platform/termination_request.h"
+#include "platform/xdg/xdg_login_start.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -56,6 +60,7 @@ int main(int argc, char *argv[])
     zaz::preferXWayland();
     QApplication app(argc, argv);
     zaz::setApplicationNames();
+    QApplication::setPalette(zaz::withAccentHighlight(QApplication::palette()));
     zaz::onTerminationRequest(&QApplication::quit);
 
     QCommandLineParser parser;
@@ -66,6 +71,7 @@ int main(int argc, char *argv[])
     parser.addOption({"memo", "the memo's text", "text"});
     parser.addOption({"countdown", "running or finished", "state"});
     parser.addOption({"todo", "a reminder's title (repeatable)", "title"});
+    parser.addOption({"settings", "the settings window instead, on throwaway settings"});
     parser.process(app);
 
     // The clock: now, or now moved to the chosen hour.
@@ -109,6 +115,16 @@ int main(int argc, char *argv[])
     zaz::DashboardController dashboard({model, settings, time, *reminders, zaz::focusScale()});
     dialogParent = dashboard.window();
     QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
+
+    // Starting at login is read from and written to the throwaway folder too.
+    zaz::XdgLoginStart loginStart(
+        QStringLiteral("zaz.desktop"), QCoreApplication::applicationFilePath(), folder.path(), {});
+    zaz::SettingsModel settingsModel(settings, loginStart);
+    zaz::SettingsWindow settingsWindow(settingsModel, zaz::SettingsWindow::systemFolderDialog());
+    if (parser.isSet("settings")) {
+        settingsWindow.show();
+        return QApplication::exec();
+    }
 
     if (parser.isSet("memo"))
         dashboard.memo()->editor()->setPlainText(parser.value("memo"));

@@ -50,8 +50,8 @@ void DirivoHandOff::showDirivo()
     // Read afresh, so that a Dirivo installed while the program runs is found.
     m_dirivoHandlers = m_workspace.urlSchemeHandlers(scheme);
     if (m_dirivoHandlers.isEmpty()) {
-        if (m_askForGuide && m_askForGuide())
-            m_workspace.openUrl(guidePage);
+        if (m_askForGuide && m_askForGuide() && !m_workspace.openUrl(guidePage) && onPageNotOpened)
+            onPageNotOpened(guidePage);
         return;
     }
     m_workspace.openUrl(showAddress(m_lastExternalApp ? m_lastExternalApp->identifier : QString()));
@@ -88,6 +88,18 @@ bool askForDirivoGuide()
     const std::unique_ptr<QMessageBox> alert = makeDirivoMissingAlert();
     alert->exec();
     return alert->buttonRole(alert->clickedButton()) == QMessageBox::AcceptRole;
+}
+
+void tellPageNotOpened(const QUrl &page)
+{
+    QMessageBox alert;
+    alert.setIcon(QMessageBox::Warning);
+    alert.setText(QStringLiteral("ページを開けませんでした"));
+    alert.setInformativeText(
+        QStringLiteral("ページを開けるブラウザが見つかりません。次のアドレスを開いてください：\n%1")
+            .arg(page.toString()));
+    alert.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    alert.exec();
 }
 
 } // namespace zaz

@@ -30,6 +30,8 @@ public:
     void appActivated(const ApplicationIdentity &application);
     // Opens Dirivo on the remembered application, or offers its guide page.
     void showDirivo();
+    // Called when the guide page was chosen but nothing on the desktop could open it.
+    std::function<void(const QUrl &page)> onPageNotOpened;
 
     const std::optional<ApplicationIdentity> &lastExternalApp() const { return m_lastExternalApp; }
 
@@ -53,5 +55,7 @@ private:
 std::unique_ptr<QMessageBox> makeDirivoMissingAlert();
 // Shows that alert and waits for the answer: true for the guide page.
 bool askForDirivoGuide();
+// Says that no browser could open `page`, with its address to open by hand.
+void tellPageNotOpened(const QUrl &page);
 
 } // namespace zaz

@@ -1,9 +1,11 @@
 #include "app/status_menu.h"
 
+#include "base/desktop_texts.h"
 #include "companion/character_size.h"
 #include "companion/companion_presenter.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QKeySequence>
 
 #include <algorithm>
@@ -28,9 +30,9 @@ bool isSizeName(const QString &name)
         [&](const auto &entry) { return name == QLatin1String(entry.second); });
 }
 
-QAction *addEntry(QMenu &menu, const char *title, const std::function<void()> &action)
+QAction *addEntry(QMenu &menu, const QString &title, const std::function<void()> &action)
 {
-    QAction *entry = menu.addAction(QString::fromUtf8(title));
+    QAction *entry = menu.addAction(title);
     QObject::connect(entry, &QAction::triggered, &menu, [action] {
         if (action)
             action();
@@ -43,30 +45,35 @@ QAction *addEntry(QMenu &menu, const char *title, const std::function<void()> &a
 StatusMenu::StatusMenu(Actions actions, CompanionPresenter &companion, SettingsStore &settings)
     : m_companion(companion), m_settings(settings)
 {
-    addEntry(m_menu, "zazを開く", actions.openDashboard);
-    addEntry(m_menu, "メモ", actions.openMemo);
-    addEntry(m_menu, "ToDo", actions.openTodo);
-    addEntry(m_menu, "集中タイマー", actions.openFocus);
+    addEntry(m_menu, QStringLiteral("zazを開く"), actions.openDashboard);
+    addEntry(m_menu, QStringLiteral("メモ"), actions.openMemo);
+    addEntry(m_menu, QStringLiteral("ToDo"), actions.openTodo);
+    addEntry(m_menu, QStringLiteral("集中タイマー"), actions.openFocus);
     m_menu.addSeparator();
-    // The text names Dirivo's own shortcut; the entry itself has none.
-    addEntry(m_menu, "今のアプリのショートカット  ⌥Space", actions.showDirivo);
+    addEntry(m_menu, desktop_texts::shortcutsEntry(), actions.showDirivo);
     m_menu.addSeparator();
-    addEntry(m_menu, "zazを呼ぶ", actions.summon);
-    m_pinnedItem = addEntry(m_menu, "zazをずっと表示", [this] { togglePinned(); });
+    addEntry(m_menu, QStringLiteral("zazを呼ぶ"), actions.summon);
+    m_pinnedItem = addEntry(m_menu, QStringLiteral("zazをずっと表示"), [this] { togglePinned(); });
     m_pinnedItem->setCheckable(true);
     m_pinnedItem->setChecked(m_settings.readBool(pinnedKey, false));
 
     QMenu *sizes = m_menu.addMenu(QStringLiteral("zazの大きさ"));
     const auto saved = characterSizeNamed(m_settings.readString(characterSizeKey));
+    // One size at a time: the entries are drawn as radio items.
+    auto *sizeGroup = new QActionGroup(sizes);
+    sizeGroup->setExclusive(true);
     for (const auto &[title, name] : sizeEntries) {
         QAction *entry = sizes->addAction(QString::fromUtf8(title));
         entry->setData(QString::fromLatin1(name));
         entry->setCheckable(true);
+        entry->setActionGroup(sizeGroup);
         entry->setChecked(characterSizeNamed(QString::fromLatin1(name)) == saved);
         QObject::connect(entry, &QAction::triggered, sizes, [this, entry] { changeCharacterSize(entry); });
     }
     m_menu.addSeparator();
-    m_quitItem = addEntry(m_menu, "終了", actions.quit);
+    addEntry(m_menu, QStringLiteral("設定…"), actions.openSettings);
+    m_menu.addSeparator();
+    m_quitItem = addEntry(m_menu, QStringLiteral("終了"), actions.quit);
     m_quitItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
 

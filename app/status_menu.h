@@ -11,7 +11,7 @@ namespace zaz {
 class CompanionPresenter;
 
 // The status item's menu: the dashboard and its tabs, the shortcut hand-off, summoning
-// the companion, keeping it on screen, its size, and quitting. The same menu opens from
+// the companion, keeping it on screen, its size, the settings window, and quitting. The same menu opens from
 // the panel and, where no panel shows status items, from the companion and the dashboard.
 class StatusMenu {
 public:
@@ -23,6 +23,7 @@ public:
         std::function<void()> openFocus;
         std::function<void()> showDirivo;
         std::function<void()> summon;
+        std::function<void()> openSettings;
         std::function<void()> quit;
     };
 

@@ -1,5 +1,6 @@
 #include "dashboard/dashboard_controller.h"
 
+#include "base/desktop_texts.h"
 #include "dashboard/focus_panel.h"
 #include "dashboard/main_menu.h"
 #include "dashboard/memo_panel.h"
@@ -9,9 +10,9 @@
 #include "dashboard/tab_frame.h"
 #include "dashboard/todo_list.h"
 #include "dashboard/todo_tab.h"
+#include "platform/workspace.h"
 
 #include <QCursor>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -88,7 +89,7 @@ const QStringList &DashboardController::greetings()
 
 bool DashboardController::openWithDesktop(const QString &folder)
 {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    return createWorkspace()->openUrl(QUrl::fromLocalFile(folder));
 }
 
 DashboardController::DashboardController(Environment environment)
@@ -182,8 +183,8 @@ QWidget *DashboardController::buildRoom()
     m_room->onActorTap = [this] { greet(); };
     m_room->installEventFilter(this);
 
-    m_shortcutsButton = makeIconButton(QStringLiteral("⌘"), QStringLiteral("ショートカット"), m_room);
-    m_shortcutsButton->setToolTip(QStringLiteral("Dirivo（⌥Space）"));
+    m_shortcutsButton = makeIconButton(desktop_texts::shortcutsGlyph(), QStringLiteral("ショートカット"), m_room);
+    m_shortcutsButton->setToolTip(desktop_texts::shortcutsTooltip());
     connect(m_shortcutsButton, &QToolButton::clicked, this, [this] {
         if (onShowShortcuts)
             onShowShortcuts();
@@ -254,7 +255,7 @@ void DashboardController::selectTab(int index)
     m_room->say(tabWords()[index]);
     // Access may have been given or taken back elsewhere meanwhile.
     if (m_tabs->currentWidget() == m_todoTab)
-        m_todoList->refreshAuthorization();
+        m_todoList->tabShown();
 }
 
 void DashboardController::greet()
@@ -265,13 +266,18 @@ void DashboardController::greet()
 
 void DashboardController::present(const std::optional<QString> &section)
 {
+    const int shownTab = currentTab();
     if (section)
         selectTab(int(sections().indexOf(*section)));
+    // A change of tab has told the tab already.
+    if (m_tabs->currentWidget() == m_todoTab && currentTab() == shownTab)
+        m_todoList->tabShown();
     placeOnScreen();
-    // Opened for the first time, the keyboard goes to the tab's own control (the memo's
-    // text, the timer's button, the to-do entry or, until the store is connected, its
-    // button); later, it stays where the user left it.
-    if (!m_window->focusWidget()) {
+    // Opened for the first time or on a named tab (from a menu), the keyboard goes to the
+    // tab's own control (the memo's text, the timer's button, so that Return starts it,
+    // the to-do entry or, until the store is connected, its button); otherwise it stays
+    // where the user left it.
+    if (!m_window->focusWidget() || section) {
         if (m_tabs->currentWidget() == m_memo)
             m_memo->editor()->setFocus();
         else if (m_tabs->currentWidget() == m_focusPanel)
@@ -310,6 +316,17 @@ void DashboardController::placeOnScreen()
     // On a screen smaller than the window, its title bar stays in reach.
     m_window->move(std::max(frame.left(), area.left()), std::max(frame.top(), area.top()));
     m_placed = true;
+}
+
+void DashboardController::remindersReplaced()
+{
+    if (m_window->isVisible() && m_tabs->currentWidget() == m_todoTab)
+        m_todoList->tabShown();
+    else
+        m_todoList->refreshAuthorization();
+    // The old store's reminders are not this one's.
+    if (m_todoList->state() != TodoList::State::Granted)
+        m_todoList->loadReminders();
 }
 
 void DashboardController::resetFocus()

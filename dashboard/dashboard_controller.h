@@ -67,6 +67,8 @@ public:
     // is given), in front and with the keyboard focus as far as the window manager allows,
     // and wakes the room: to bed at night unless a countdown runs, else standing.
     void present(const std::optional<QString> &section = std::nullopt);
+    // The reminders store was replaced by another: the to-do tab reads it afresh.
+    void remindersReplaced();
     // The focus timer's reset and start/pause/resume, as its buttons do.
     void resetFocus();
     void toggleFocus();

@@ -3,6 +3,7 @@
 #include "base/accent.h"
 #include "dashboard/focus_settings.h"
 #include "dashboard/segmented_control.h"
+#include "widgets/push_button.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,7 +16,7 @@ namespace {
 
 QPushButton *makeButton(const QString &title, QWidget *parent)
 {
-    auto *button = new QPushButton(title, parent);
+    auto *button = new PushButton(title, parent);
     // Return presses the button with the focus, as Space does.
     button->setAutoDefault(true);
     return button;

@@ -25,6 +25,10 @@ qint64 focusLength(qint64 baseSeconds, double scale);
 bool focusAutoStart();
 bool focusAutoStartFrom(const char *text);
 
+// The setting that says whether the end of a countdown is sounded (a boolean, true when
+// unset).
+inline const QString focusEndSoundKey = QStringLiteral("focusEndSound");
+
 // Minutes and seconds, each at least two digits: "25:00", "00:05", "100:00".
 QString focusClockText(qint64 seconds);
 

@@ -1,5 +1,7 @@
 #include "dashboard/memo_panel.h"
 
+#include "widgets/push_button.h"
+
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -7,7 +9,7 @@
 namespace zaz {
 
 MemoPanel::MemoPanel(QWidget *parent)
-    : QWidget(parent), m_editor(new QPlainTextEdit(this)), m_share(new QPushButton(QStringLiteral("共有"), this))
+    : QWidget(parent), m_editor(new QPlainTextEdit(this)), m_share(new PushButton(QStringLiteral("共有"), this))
 {
     QFont text = m_editor->font();
     text.setPixelSize(15);

@@ -1,13 +1,14 @@
 #include "dashboard/memo_share_menu.h"
 
+#include "platform/user_folders.h"
+#include "platform/workspace.h"
+
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 namespace zaz {
 
@@ -26,7 +27,7 @@ MemoShareMenu::Actions MemoShareMenu::systemActions()
             return QFileDialog::getSaveFileName(
                 parent, QStringLiteral("テキストファイルに保存"), suggestedPath, QStringLiteral("テキスト (*.txt)"));
         },
-        [](const QUrl &url) { return QDesktopServices::openUrl(url); },
+        [](const QUrl &url) { return createWorkspace()->openUrl(url); },
         [](QWidget *parent, const QString &message) { QMessageBox::warning(parent, QStringLiteral("zaz"), message); },
     };
 }
@@ -50,7 +51,7 @@ MemoShareMenu::MemoShareMenu(Actions actions, QWidget *parent)
 
 void MemoShareMenu::saveToFile()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder = documentsFolder().value_or(QString());
     const QString path = m_actions.chooseFile(parentWidget(), QDir(folder).filePath(QStringLiteral("メモ.txt")));
     if (path.isEmpty())
         return;

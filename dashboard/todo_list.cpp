@@ -1,5 +1,6 @@
 #include "dashboard/todo_list.h"
 
+#include "base/desktop_texts.h"
 #include "base/time_source.h"
 #include "data/model.h"
 #include "platform/settings_store.h"
@@ -12,16 +13,13 @@ const QString TodoList::migratedKey = QStringLiteral("didMigrateLocalTodosToRemi
 
 namespace {
 
-const QString connecting = QStringLiteral("Appleの「リマインダー」と連携します");
-const QString synced = QStringLiteral("Appleの「リマインダー」と同期中");
-const QString notConnected = QStringLiteral("Appleの「リマインダー」をそのまま使います");
-const QString refused = QStringLiteral("システム設定でリマインダーへのアクセスを許可してください");
 const QString addFailed = QStringLiteral("追加できませんでした。リマインダーを開いて確認してください");
 const QString completeFailed = QStringLiteral("完了状態を保存できませんでした");
 const QString noList = QStringLiteral("追加先のリマインダーリストがありません");
 const QString moved = QStringLiteral("以前のToDoをリマインダーへ移しました");
 const QString moveFailed = QStringLiteral("以前のToDoを移せませんでした。内容は端末内に残っています");
 const QString fetchFailed = QStringLiteral("リマインダーを読み込めませんでした（%1）");
+const QString cannotOpenFolder = QStringLiteral("フォルダを開けるアプリが見つかりません");
 const QString itemsSkipped = QStringLiteral("読み込めない項目が%1件あります。ファイルはそのまま残しています");
 
 // An undated reminder sorts after every dated one.
@@ -39,19 +37,8 @@ bool dueEarlier(const Reminder &a, const Reminder &b)
 TodoList::TodoList(Environment environment, QObject *parent)
     : QObject(parent),
       m_environment(std::move(environment)),
-      m_status(namingStore(connecting, m_environment.store.displayName()))
+      m_status(desktop_texts::remindersConnecting(m_environment.store.displayName()))
 {
-}
-
-QString TodoList::namingStore(const QString &text, const QString &storeName)
-{
-#ifdef Q_OS_MACOS
-    Q_UNUSED(storeName);
-    return text;
-#else
-    QString named = text;
-    return named.replace(QStringLiteral("Appleの「リマインダー」"), storeName);
-#endif
 }
 
 QString TodoList::connectTitle() const
@@ -65,27 +52,35 @@ void TodoList::refreshAuthorization()
     switch (m_environment.store.access()) {
     case RemindersAccess::Granted:
         m_state = State::Granted;
-        setStatus(namingStore(synced, storeName));
+        setStatus(desktop_texts::remindersConnected(storeName));
         loadReminders();
         return;
     case RemindersAccess::Refused:
         m_state = State::Refused;
-        setStatus(refused);
+        setStatus(desktop_texts::remindersRefused());
         return;
     case RemindersAccess::NotDetermined:
         m_state = State::NotConnected;
-        setStatus(namingStore(notConnected, storeName));
+        setStatus(desktop_texts::remindersNotConnected(storeName));
         return;
     }
 }
 
+void TodoList::tabShown()
+{
+    refreshAuthorization();
+    if (m_state == State::NotConnected && !m_environment.store.asksForAccess())
+        connectReminders();
+}
+
 void TodoList::connectReminders()
 {
-    m_environment.roomSay(QStringLiteral("リマインダーの許可を確認中…"));
+    if (m_environment.store.asksForAccess())
+        m_environment.roomSay(QStringLiteral("リマインダーの許可を確認中…"));
     m_environment.store.requestAccess(this, [this](bool granted) {
         refreshAuthorization();
         if (!granted) {
-            m_environment.roomSay(QStringLiteral("設定から許可すると、ここで使えるよ。"));
+            m_environment.roomSay(desktop_texts::roomRemindersRefused());
             return;
         }
         // The refresh has loaded the reminders; the move loads them again when it is done.
@@ -117,7 +112,7 @@ void TodoList::showFetched(ReminderFetch fetch)
         setStatus(itemsSkipped.arg(fetch.skipped.size()));
         m_statusTellsOfFetch = true;
     } else if (m_statusTellsOfFetch && m_state == State::Granted) {
-        setStatus(namingStore(synced, m_environment.store.displayName()));
+        setStatus(desktop_texts::remindersConnected(m_environment.store.displayName()));
     }
     emit changed();
 }
@@ -166,8 +161,14 @@ void TodoList::complete(int row)
 void TodoList::openReminders()
 {
     m_environment.store.fetchDefaultList(this, [this](std::optional<ReminderList> list) {
-        if (!list || list->folder.isEmpty() || !m_environment.openFolder(list->folder))
+        if (!list || list->folder.isEmpty()) {
             m_environment.beep();
+            return;
+        }
+        if (!m_environment.openFolder(list->folder)) {
+            m_environment.beep();
+            setStatus(cannotOpenFolder);
+        }
     });
 }
 

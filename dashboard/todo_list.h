@@ -43,10 +43,6 @@ public:
 
     explicit TodoList(Environment environment, QObject *parent = nullptr);
 
-    // A status text naming the store: on macOS as the system's own store calls itself,
-    // elsewhere with the store's name in its place.
-    static QString namingStore(const QString &text, const QString &storeName);
-
     State state() const { return m_state; }
     QString status() const { return m_status; }
     // The connect button's title for the current state.
@@ -56,6 +52,9 @@ public:
 
     // Reads the access state again and, with access, loads the reminders.
     void refreshAuthorization();
+    // The tab came into view: refreshes, and connects a store that needs no question, so
+    // that its first use is its connection.
+    void tabShown();
     // Asks for access; once granted, moves the local items and loads the reminders.
     void connectReminders();
     // Adds a reminder titled `text` without the blanks around it.

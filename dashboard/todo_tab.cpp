@@ -1,6 +1,7 @@
 #include "dashboard/todo_tab.h"
 
 #include "dashboard/todo_list.h"
+#include "widgets/push_button.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -54,7 +55,7 @@ public:
 
 QPushButton *makeButton(const QString &title, QWidget *parent)
 {
-    auto *button = new QPushButton(title, parent);
+    auto *button = new PushButton(title, parent);
     button->setAutoDefault(false);
     return button;
 }

@@ -38,6 +38,9 @@ public:
     virtual QString displayName() const = 0;
     // Whether access is granted, refused or not yet asked for; answers at once.
     virtual RemindersAccess access() const = 0;
+    // Whether access takes the user's yes. A store in the program's own folder needs none:
+    // requesting access grants it at once, without a question.
+    virtual bool asksForAccess() const { return true; }
     // Asks the user for access unless it is granted already, and remembers the answer.
     virtual void requestAccess(QObject *receiver, AccessDone done) = 0;
     // The list that new reminders go into, made on first use; none without access or when

@@ -7,10 +7,7 @@ namespace zaz {
 
 const QString remindersFolderKey = QStringLiteral("remindersFolder");
 
-namespace {
-
-// The folder the setting names, or none when it is unset or not a usable path.
-QString configuredFolder(const SettingsStore &settings)
+QString configuredRemindersFolder(const SettingsStore &settings)
 {
     QString path = settings.readString(remindersFolderKey).trimmed();
     if (path.startsWith(QStringLiteral("~/")))
@@ -20,8 +17,6 @@ QString configuredFolder(const SettingsStore &settings)
     return QDir::cleanPath(path);
 }
 
-} // namespace
-
 QString defaultRemindersFolder(const QString &dataFolder)
 {
     return QDir::cleanPath(dataFolder + QStringLiteral("/reminders"));
@@ -30,10 +25,14 @@ QString defaultRemindersFolder(const QString &dataFolder)
 std::unique_ptr<VdirRemindersStore> createRemindersStore(
     SettingsStore &settings, const std::optional<QString> &dataFolder, VdirRemindersStore::AskUser askUser)
 {
-    const QString configured = configuredFolder(settings);
+    const QString configured = configuredRemindersFolder(settings);
     if (configured.isEmpty()) {
-        return std::make_unique<VdirRemindersStore>(dataFolder ? defaultRemindersFolder(*dataFolder) : QString(),
+        // The program's own folder holds nothing of anyone else's: there is nothing to ask.
+        auto store = std::make_unique<VdirRemindersStore>(dataFolder ? defaultRemindersFolder(*dataFolder) : QString(),
             QStringLiteral("この端末のリマインダー"), settings, std::move(askUser));
+        if (dataFolder)
+            store->grantWithoutAsking();
+        return store;
     }
     return std::make_unique<VdirRemindersStore>(configured,
         QStringLiteral("「%1」のリマインダー").arg(QFileInfo(configured).fileName()), settings, std::move(askUser));

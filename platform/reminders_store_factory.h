@@ -15,12 +15,16 @@ namespace zaz {
 // with "~/".
 extern const QString remindersFolderKey;
 
+// The folder the setting names, or an empty text when it is unset or not a usable path.
+QString configuredRemindersFolder(const SettingsStore &settings);
+
 // The folder the store uses unless the setting names another: "reminders" in the
 // program's data folder.
 QString defaultRemindersFolder(const QString &dataFolder);
 // The user's reminders store, in the folder the setting names or else the default folder
-// in `dataFolder`. Without either (no home folder) the store has no folder and never
-// reads or writes anything. `settings` must outlive the store.
+// in `dataFolder`. Only a folder the user named is asked about; the default one is the
+// program's own. Without either (no home folder) the store has no folder and never reads
+// or writes anything. `settings` must outlive the store.
 std::unique_ptr<VdirRemindersStore> createRemindersStore(
     SettingsStore &settings, const std::optional<QString> &dataFolder, VdirRemindersStore::AskUser askUser);
 

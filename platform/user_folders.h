@@ -15,6 +15,9 @@ std::optional<QString> homeFolder();
 std::optional<QString> dataHome();
 // Per-user configuration ($XDG_CONFIG_HOME, else ~/.config).
 std::optional<QString> configHome();
+// Where the user keeps documents (XDG_DOCUMENTS_DIR of user-dirs.dirs, else ~/Documents)
+// when that folder exists, else the home folder.
+std::optional<QString> documentsFolder();
 // The folder for sockets of this login session ($XDG_RUNTIME_DIR); nothing when unset.
 std::optional<QString> runtimeFolder();
 

@@ -16,7 +16,8 @@ public:
     // The applications (desktop entry ids, without ".desktop") that open addresses of
     // `scheme`, the one the desktop would choose first; empty when none does.
     virtual QStringList urlSchemeHandlers(const QString &scheme) const = 0;
-    // Hands `url` to the application the desktop chooses for it; false when none took it.
+    // Hands `url` to the application the desktop chooses for it; false when none took it
+    // or none is there for it.
     virtual bool openUrl(const QUrl &url) = 0;
 };
 

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <pwd.h>
@@ -69,6 +71,19 @@ std::optional<QString> configHome()
 #else
     return xdgFolder("XDG_CONFIG_HOME", "/.config");
 #endif
+}
+
+std::optional<QString> documentsFolder()
+{
+    const std::optional<QString> home = homeFolder();
+    if (!home)
+        return std::nullopt;
+    // Qt reads user-dirs.dirs; a name there may never have been made, or been removed.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QDir::isAbsolutePath(documents) && QDir::cleanPath(documents) != *home &&
+        QFileInfo(documents).isDir())
+        return QDir::cleanPath(documents);
+    return home;
 }
 
 std::optional<QString> runtimeFolder()

@@ -6,14 +6,18 @@ namespace zaz {
 
 KeyFile readKeyFile(const QString &path)
 {
-    KeyFile groups;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return groups;
+        return {};
     // Read whole, at most the size no real desktop file comes near: these files are read by
     // the hundred, and a read per line costs more than the parsing.
     constexpr qint64 largestFile = 1024 * 1024;
-    const QByteArray bytes = file.read(largestFile);
+    return parseKeyFile(file.read(largestFile));
+}
+
+KeyFile parseKeyFile(const QByteArray &bytes)
+{
+    KeyFile groups;
     QString group;
     for (const QByteArray &raw : bytes.split('\n')) {
         const QString line = QString::fromUtf8(raw).trimmed();

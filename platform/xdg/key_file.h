@@ -12,6 +12,8 @@ using KeyFile = QHash<QString, QHash<QString, QString>>;
 
 // The file at `path`; empty when it cannot be read.
 KeyFile readKeyFile(const QString &path);
+// The groups and keys of a file's contents.
+KeyFile parseKeyFile(const QByteArray &bytes);
 
 // A value list: items ended (or separated) by ';'.
 QStringList listValue(const QString &value);

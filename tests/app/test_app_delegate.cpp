@@ -6,12 +6,14 @@
 #include "companion/companion_clock.h"
 #include "companion/reminder_watcher.h"
 #include "dashboard/dashboard_controller.h"
+#include "dashboard/settings_window.h"
 #include "dashboard/todo_tab.h"
 #include "data/model.h"
 #include "data/secure_store.h"
 #include "platform/reminders/fake/fake_reminders_store.h"
 #include "platform/settings/qsettings/system_settings_store.h"
 #include "tests/support/dummy_keychain.h"
+#include "tests/support/fake_login_start.h"
 #include "tests/support/fake_status_item.h"
 #include "tests/support/manual_time.h"
 #include "tests/support/memory_settings.h"
@@ -22,11 +24,13 @@
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -67,7 +71,8 @@ struct Launch {
                   status = made.get();
                   return made;
               },
-              [this](const QString &message) { alerts << message; }})
+              [this](const QString &message) { alerts << message; }, [] { return std::make_unique<FakeLoginStart>(); },
+              [this](QWidget *, const QString &) { return chosenFolder; }})
     {
         // As in the program, the launch runs from the event loop, after what was posted
         // while everything was made.
@@ -93,6 +98,8 @@ struct Launch {
     FakeRemindersStore *reminders = nullptr;
     FakeStatusItem *status = nullptr;
     QStringList alerts;
+    // What the settings window's folder dialog answers.
+    QString chosenFolder;
     AppDelegate delegate;
 };
 
@@ -344,6 +351,33 @@ private slots:
         // Chosen from the dashboard, an entry does what it does in the panel.
         offered[2]->trigger();
         QCOMPARE(launch.delegate.dashboard()->currentTab(), 1);
+    }
+
+    // 設定… opens the one settings window; a reminders folder chosen there is read at once
+    // by the to-do tab, from a store made for it.
+    void settingsWindowChangesTheStoreAtOnce()
+    {
+        m_settings.setValue("companionLastGreetingDay", "2026-03-05");
+        int made = 0;
+        Launch launch(morning, m_settings,
+            {{}, [&made](FakeRemindersStore &store) { store.name = QString("store %1").arg(++made); }});
+        QAction *settings = nullptr;
+        for (QAction *entry : launch.delegate.statusMenu()->menu()->actions())
+            if (entry->text() == "設定…")
+                settings = entry;
+        QVERIFY(settings);
+        settings->trigger();
+        SettingsWindow *window = launch.delegate.settingsWindow();
+        QVERIFY(window && window->isVisible());
+        settings->trigger();
+        QCOMPARE(launch.delegate.settingsWindow(), window);
+
+        QTemporaryDir folder;
+        launch.chosenFolder = folder.path();
+        window->folderButton()->click();
+        QCOMPARE(m_settings.readString("remindersFolder"), folder.path());
+        QCOMPARE(made, 2);
+        QCOMPARE(launch.delegate.dashboard()->todoTab()->reminderStatus()->text(), "store 2をそのまま使います");
     }
 
     // RUVOVE_AUTOSTART_FOCUS set to exactly "1": a second after launch the dashboard opens

@@ -147,6 +147,22 @@ private slots:
         QCOMPARE(DirivoHandOff::guidePage.path(), QStringLiteral("/dirivo/"));
     }
 
+    // Chosen, the guide page that no browser opens is reported, with its address.
+    void aGuidePageNothingOpensIsReported()
+    {
+        m_chooseGuide = true;
+        m_workspace.opens = false;
+        const auto handOff = make();
+        QList<QUrl> reported;
+        handOff->onPageNotOpened = [&](const QUrl &page) { reported << page; };
+        handOff->showDirivo();
+        QCOMPARE(reported, QList<QUrl>{DirivoHandOff::guidePage});
+
+        m_workspace.opens = true;
+        handOff->showDirivo();
+        QCOMPARE(reported.size(), 1);
+    }
+
     void theAlertSaysWhatIsMissing()
     {
         const std::unique_ptr<QMessageBox> alert = makeDirivoMissingAlert();

@@ -7,6 +7,7 @@
 #include "tests/support/manual_time.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QFile>
 #include <QSettings>
@@ -111,11 +112,36 @@ private slots:
 
         const QString quitKey = QKeySequence(Qt::CTRL | Qt::Key_Q).toString();
         const QStringList expected =
-            QStringList({"zazを開く", "メモ", "ToDo", "集中タイマー", "-", "今のアプリのショートカット  ⌥Space", "-",
+            QStringList({"zazを開く", "メモ", "ToDo", "集中タイマー", "-", "今のアプリのショートカット", "-",
                 "zazを呼ぶ", pinnedLine, "zazの大きさ", "["}) +
-            sizeLines + QStringList({"]", "-", "終了 " + quitKey});
+            sizeLines + QStringList({"]", "-", "設定…", "-", "終了 " + quitKey});
         QCOMPARE(outline(fixture.menu.menu()), expected);
-        QCOMPARE(entry(fixture.menu.menu(), "zazの大きさ")->menu()->title(), "zazの大きさ");
+        const QMenu *sizes = entry(fixture.menu.menu(), "zazの大きさ")->menu();
+        QCOMPARE(sizes->title(), "zazの大きさ");
+        for (const QAction *size : sizes->actions())
+            QVERIFY2(size->actionGroup() && size->actionGroup()->isExclusive(), "the sizes are radio items");
+    }
+
+    // With the program's palette, the entry under the pointer is drawn in the accent.
+    void theHighlightIsTheAccent()
+    {
+        const QPalette before = QApplication::palette();
+        QApplication::setPalette(withAccentHighlight(before));
+        Fixture fixture(*m_settings);
+        QMenu *menu = fixture.menu.menu();
+        menu->popup(QPoint(20, 20));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QAction *first = menu->actions().first();
+        menu->setActiveAction(first);
+        const QImage shot = menu->grab().toImage();
+        const QRect entry = menu->actionGeometry(first);
+        int accentPixels = 0;
+        for (int y = entry.top(); y <= entry.bottom(); ++y)
+            for (int x = entry.left(); x <= entry.right(); ++x)
+                accentPixels += shot.pixel(x, y) == accent.rgb() ? 1 : 0;
+        menu->close();
+        QApplication::setPalette(before);
+        QVERIFY2(accentPixels > entry.width() * entry.height() / 2, qPrintable(QString::number(accentPixels)));
     }
 
     void eachEntryDoesItsOwnAction()
@@ -124,12 +150,13 @@ private slots:
         auto record = [&](const QString &name) { return [&done, name] { done << name; }; };
         Fixture fixture(*m_settings,
             {record("openDashboard"), record("openMemo"), record("openTodo"), record("openFocus"), record("showDirivo"),
-                record("summon"), record("quit")});
+                record("summon"), record("openSettings"), record("quit")});
         for (const char *title :
-            {"zazを開く", "メモ", "ToDo", "集中タイマー", "今のアプリのショートカット  ⌥Space", "zazを呼ぶ", "終了"})
+            {"zazを開く", "メモ", "ToDo", "集中タイマー", "今のアプリのショートカット", "zazを呼ぶ", "設定…", "終了"})
             entry(fixture.menu.menu(), title)->trigger();
-        QCOMPARE(
-            done, QStringList({"openDashboard", "openMemo", "openTodo", "openFocus", "showDirivo", "summon", "quit"}));
+        QCOMPARE(done,
+            QStringList({"openDashboard", "openMemo", "openTodo", "openFocus", "showDirivo", "summon", "openSettings",
+                "quit"}));
     }
 
     void keepingOnScreenTwiceShowsThenHides()

@@ -208,6 +208,22 @@ private slots:
         QVERIFY(dashboard.room()->model().running());
     }
 
+    // Every push button of the window is its text plus the same padding, and as tall as
+    // the others, whatever the length of its text.
+    void buttonsShareOnePadding()
+    {
+        Dashboard dashboard;
+        const QList<QPushButton *> buttons = dashboard.window()->findChildren<QPushButton *>();
+        QVERIFY(buttons.size() >= 6);
+        const QPushButton *first = buttons.first();
+        const int padding = first->sizeHint().width() - first->fontMetrics().horizontalAdvance(first->text());
+        QVERIFY(padding > 0);
+        for (const QPushButton *button : buttons) {
+            QCOMPARE(button->sizeHint().width() - button->fontMetrics().horizontalAdvance(button->text()), padding);
+            QCOMPARE(button->sizeHint().height(), first->sizeHint().height());
+        }
+    }
+
     // The keyboard starts at the tab's own control, and later stays where the user left it.
     void theFirstFocus_data()
     {
@@ -228,11 +244,29 @@ private slots:
         Dashboard dashboard(noon, tab, 1.0, access);
         dashboard.presentActive();
         QVERIFY(QApplication::focusWidget());
-        QCOMPARE(QApplication::focusWidget()->metaObject()->className(), control);
+        QVERIFY2(QApplication::focusWidget()->inherits(qPrintable(control)),
+            QApplication::focusWidget()->metaObject()->className());
         dashboard.controller->shortcutsButton()->setFocus();
         dashboard.window()->close();
         dashboard.presentActive();
         QCOMPARE(QApplication::focusWidget(), dashboard.controller->shortcutsButton());
+        dashboard.window()->close();
+        // Opened on a named tab, as the menu entries do, the keyboard is at its control.
+        dashboard.presentActive(tab);
+        QVERIFY(QApplication::focusWidget());
+        QVERIFY2(QApplication::focusWidget()->inherits(qPrintable(control)),
+            QApplication::focusWidget()->metaObject()->className());
+    }
+
+    // 集中 from the menu: Return starts the countdown.
+    void returnStartsTheCountdownOpenedFromTheMenu()
+    {
+        Dashboard dashboard(noon, "メモ");
+        dashboard.presentActive();
+        dashboard.controller->shortcutsButton()->setFocus();
+        dashboard.presentActive("集中");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(dashboard.controller->focus().state(), FocusCountdown::State::running);
     }
 
     // The to-do tab reads the store's access again each time it is chosen (access may

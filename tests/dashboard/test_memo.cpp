@@ -1,10 +1,13 @@
 #include "dashboard/memo_saver.h"
 #include "dashboard/memo_share_menu.h"
 #include "memo_store_fixture.h"
+#include "tests/support/files.h"
 #include "tests/support/manual_time.h"
+#include "tests/support/temporary_home.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -214,6 +217,31 @@ private slots:
         menu.saveEntry()->trigger();
         QCOMPARE(warnings.size(), 1);
         QVERIFY2(warnings.first().contains("missing/folder/memo.txt"), qPrintable(warnings.first()));
+    }
+
+    // The file is first offered in the documents folder, or in the home folder where there
+    // is none.
+    void saveDialogStartsInTheDocumentsFolder()
+    {
+        TemporaryHome home;
+        QString suggested;
+        MemoShareMenu menu({[&](QWidget *, const QString &path) {
+                                suggested = path;
+                                return QString();
+                            },
+            {}, {}});
+        menu.setText("hello");
+        menu.saveEntry()->trigger();
+        QCOMPARE(suggested, home.path() + "/メモ.txt");
+
+        QVERIFY(QDir(home.path()).mkdir("Documents"));
+        menu.saveEntry()->trigger();
+        QCOMPARE(suggested, home.path() + "/Documents/メモ.txt");
+
+        QVERIFY(QDir(home.path()).mkdir("書類"));
+        QVERIFY(writeAll(home.path() + "/.config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/書類\"\n"));
+        menu.saveEntry()->trigger();
+        QCOMPARE(suggested, home.path() + "/書類/メモ.txt");
     }
 
     void shareMenuHandsTheTextToTheMailProgram()

@@ -19,7 +19,6 @@
 #include <QToolButton>
 #include <QtTest>
 
-
 using namespace Qt::StringLiterals;
 using namespace zaz;
 using namespace zaz::testing;
@@ -170,16 +169,16 @@ private slots:
         m_userSaysYes = false;
         m_tab->reminderConnect()->click();
         QTRY_COMPARE(m_list->state(), TodoList::State::Refused);
-        QCOMPARE(m_tab->reminderStatus()->text(), u"システム設定でリマインダーへのアクセスを許可してください"_s);
+        QCOMPARE(m_tab->reminderStatus()->text(), u"許可されていません。「もう一度確認」から許可できます"_s);
         QCOMPARE(m_tab->reminderConnect()->text(), u"もう一度確認"_s);
         QVERIFY(!m_tab->todoField()->isEnabled());
-        QCOMPARE(
-            m_roomSaid, (QStringList{u"リマインダーの許可を確認中…"_s, u"設定から許可すると、ここで使えるよ。"_s}));
+        QCOMPARE(m_roomSaid,
+            (QStringList{u"リマインダーの許可を確認中…"_s, u"「もう一度確認」で許可すると、ここで使えるよ。"_s}));
 
         m_userSaysYes = true;
         connectGranted();
         QCOMPARE(m_questions, 2);
-        QCOMPARE(m_tab->reminderStatus()->text(), u"この端末のリマインダーと同期中"_s);
+        QCOMPARE(m_tab->reminderStatus()->text(), u"この端末のリマインダーを使用中"_s);
         QVERIFY(m_tab->reminderConnect()->isHidden());
         QVERIFY(m_tab->todoField()->isEnabled());
         QVERIFY(m_tab->reminderAdd()->isEnabled());
@@ -191,14 +190,42 @@ private slots:
         QCOMPARE(m_questions, 2);
     }
 
-    void statusNamesTheStore()
+    // The program's own folder: nobody is asked. The first showing of the tab connects it,
+    // with the room's words and the move of the older local items; a no given before the
+    // question went away does not stand.
+    void ownFolderConnectsWithoutAQuestion_data()
     {
-        const QString named = TodoList::namingStore(u"Appleの「リマインダー」と同期中"_s, u"「tasks」のリマインダー"_s);
-#ifdef Q_OS_MACOS
-        QCOMPARE(named, u"Appleの「リマインダー」と同期中"_s);
-#else
-        QCOMPARE(named, u"「tasks」のリマインダーと同期中"_s);
-#endif
+        QTest::addColumn<QString>("earlierAnswer");
+        QTest::newRow("never asked") << QString();
+        QTest::newRow("refused before") << u"refused"_s;
+    }
+    void ownFolderConnectsWithoutAQuestion()
+    {
+        QFETCH(QString, earlierAnswer);
+        if (!earlierAnswer.isEmpty()) {
+            m_storeSettings->setValue(VdirRemindersStore::accessKey, earlierAnswer);
+            m_storeSettings->setValue(VdirRemindersStore::accessFolderKey, m_vdir->folder());
+        }
+        m_vdir->grantWithoutAsking();
+        storeLocalTodos({Todo(u"Older"_s)});
+        makeTab();
+        QCOMPARE(m_list->state(), TodoList::State::NotConnected);
+
+        m_list->tabShown();
+        QTRY_COMPARE(m_tab->reminderStatus()->text(), u"以前のToDoをリマインダーへ移しました"_s);
+        QCOMPARE(m_list->state(), TodoList::State::Granted);
+        QCOMPARE(m_questions, 0);
+        QCOMPARE(m_roomSaid, QStringList{u"リマインダーとつながったよ。"_s});
+        QTRY_COMPARE(rows(m_tab->todoTable()), rowsOf({u"Older"_s}));
+        QVERIFY(m_model->stored().todos.isEmpty());
+
+        // Shown again, and after a restart, it is simply in use.
+        m_list->tabShown();
+        makeTab();
+        m_list->tabShown();
+        QCOMPARE(m_list->state(), TodoList::State::Granted);
+        QCOMPARE(m_tab->reminderStatus()->text(), u"この端末のリマインダーを使用中"_s);
+        QCOMPARE(m_roomSaid.size(), 1);
     }
 
     // Dated first, earliest first; undated last in the order the store gives them.
@@ -330,9 +357,11 @@ private slots:
         QTRY_COMPARE(m_opened, QStringList{listFolder()});
         QCOMPARE(m_beeps, 1);
 
+        // Nothing on the desktop opens folders: the status line says so.
         m_openWorks = false;
         m_tab->openButton()->click();
         QTRY_COMPARE(m_beeps, 2);
+        QCOMPARE(m_tab->reminderStatus()->text(), u"フォルダを開けるアプリが見つかりません"_s);
     }
 
     // Open items A and C move into the store (written in that order, as the fake shows
@@ -366,7 +395,7 @@ private slots:
         waitForStore();
         QVERIFY(m_model->stored().todos.isEmpty());
         QCOMPARE(m_settings.readBool(TodoList::migratedKey, false), true);
-        QCOMPARE(m_tab->reminderStatus()->text(), u"この端末のリマインダーと同期中"_s);
+        QCOMPARE(m_tab->reminderStatus()->text(), u"この端末のリマインダーを使用中"_s);
         QVERIFY(fetchIncomplete(store()).reminders.isEmpty());
     }
 
@@ -437,7 +466,7 @@ private slots:
 
         QVERIFY(QFile::remove(listFolder() + u"/broken.ics"_s));
         m_list->loadReminders();
-        QTRY_COMPARE(m_tab->reminderStatus()->text(), u"この端末のリマインダーと同期中"_s);
+        QTRY_COMPARE(m_tab->reminderStatus()->text(), u"この端末のリマインダーを使用中"_s);
     }
 
     void unreadableStoreIsReported()

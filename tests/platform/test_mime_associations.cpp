@@ -1,4 +1,5 @@
 #include "platform/xdg/mime_associations.h"
+#include "platform/xdg/xdg_workspace.h"
 #include "tests/support/files.h"
 
 #include <QDir>
@@ -36,6 +37,40 @@ private slots:
         QVERIFY(QDir(m_root.path()).removeRecursively());
         QVERIFY(QDir().mkpath(m_root.path()));
         m_folders = {{path("config"), path("etc-xdg")}, {path("user/applications"), path("system/applications")}, {}};
+    }
+
+    // The type whose handlers open an address: a folder's, a file's, or its scheme's.
+    void addressesByTheirHandledType_data()
+    {
+        QTest::addColumn<QUrl>("url");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("folder") << QUrl::fromLocalFile(QDir::tempPath()) << "inode/directory";
+        QTest::newRow("web page") << QUrl("https://dirivo.app/dirivo/") << "x-scheme-handler/https";
+        QTest::newRow("mail, scheme in capitals") << QUrl("MAILTO:?body=x") << "x-scheme-handler/mailto";
+        QTest::newRow("Dirivo") << QUrl("dirivo://show") << "x-scheme-handler/dirivo";
+    }
+    void addressesByTheirHandledType()
+    {
+        QFETCH(QUrl, url);
+        QFETCH(QString, type);
+        QCOMPARE(XdgWorkspace::handledType(url), type);
+    }
+
+    // With no application on the desktop for it, an address is not handed to xdg-open
+    // (which would take it and fail unseen): the caller hears it was not opened.
+    void nothingOpensWhatNoApplicationHandles()
+    {
+        const QList<QByteArray> names{"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"};
+        QList<QByteArray> old;
+        for (const QByteArray &name : names) {
+            old << qgetenv(name);
+            qputenv(name, QFile::encodeName(path(QString::fromLatin1(name))));
+        }
+        XdgWorkspace workspace;
+        QVERIFY(!workspace.openUrl(QUrl::fromLocalFile(m_root.path())));
+        QVERIFY(!workspace.openUrl(QUrl("https://dirivo.app/dirivo/")));
+        for (qsizetype index = 0; index < names.size(); ++index)
+            qputenv(names[index], old[index]);
     }
 
     void declaredTypesMakeHandlers()

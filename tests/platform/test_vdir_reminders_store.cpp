@@ -735,21 +735,23 @@ private slots:
         QCOMPARE(defaultList(*fixture.store)->title, u"Errands"_s);
     }
 
+    // Only a folder the user named is asked about; the program's own is not.
     void folderFromTheSetting_data()
     {
         QTest::addColumn<QVariant>("setting");
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("displayName");
+        QTest::addColumn<bool>("asks");
 
         const QString standard = u"/data/zaz/reminders"_s;
         const QString standardName = u"この端末のリマインダー"_s;
-        QTest::newRow("unset") << QVariant() << standard << standardName;
+        QTest::newRow("unset") << QVariant() << standard << standardName << false;
         QTest::newRow("absolute") << QVariant(u" /home/me/.calendars/ "_s) << u"/home/me/.calendars"_s
-                                  << u"「.calendars」のリマインダー"_s;
+                                  << u"「.calendars」のリマインダー"_s << true;
         QTest::newRow("under home") << QVariant(u"~/cal/../vdir"_s) << QDir::homePath() + u"/vdir"_s
-                                    << u"「vdir」のリマインダー"_s;
-        QTest::newRow("relative is ignored") << QVariant(u"calendars"_s) << standard << standardName;
-        QTest::newRow("not text") << QVariant(QStringList{u"/a"_s, u"/b"_s}) << standard << standardName;
+                                    << u"「vdir」のリマインダー"_s << true;
+        QTest::newRow("relative is ignored") << QVariant(u"calendars"_s) << standard << standardName << false;
+        QTest::newRow("not text") << QVariant(QStringList{u"/a"_s, u"/b"_s}) << standard << standardName << false;
     }
 
     void folderFromTheSetting()
@@ -757,13 +759,23 @@ private slots:
         QFETCH(QVariant, setting);
         QFETCH(QString, folder);
         QFETCH(QString, displayName);
+        QFETCH(bool, asks);
 
         MemorySettings settings;
         if (setting.isValid())
             settings.setValue(remindersFolderKey, setting);
-        const auto store = createRemindersStore(settings, u"/data/zaz"_s, [](const QString &, auto) {});
+        int questions = 0;
+        const auto store = createRemindersStore(settings, u"/data/zaz"_s, [&](const QString &, auto answer) {
+            ++questions;
+            answer(false);
+        });
         QCOMPARE(store->folder(), folder);
         QCOMPARE(store->displayName(), displayName);
+        QCOMPARE(store->asksForAccess(), asks);
+        if (asks) {
+            QVERIFY(!requestAccess(*store));
+            QCOMPARE(questions, 1);
+        }
     }
 
     // Without a home folder there is no store folder: granted or not, no list is made

@@ -39,7 +39,8 @@ RemindersAccess VdirRemindersStore::access() const
     const QString answer = m_settings.readString(accessKey);
     if (answer == granted)
         return RemindersAccess::Granted;
-    if (answer == refused)
+    // A no given about the program's own folder, before nobody was asked, is not kept.
+    if (answer == refused && m_asksForAccess)
         return RemindersAccess::Refused;
     return RemindersAccess::NotDetermined;
 }
@@ -49,6 +50,11 @@ void VdirRemindersStore::requestAccess(QObject *receiver, AccessDone done)
     StoreReply<bool> reply(this, receiver, std::move(done));
     if (access() == RemindersAccess::Granted) {
         onWorker([reply](vdir::VdirCatalog &) mutable { std::move(reply).send(true); });
+        return;
+    }
+    if (!m_asksForAccess) {
+        m_waitingForAnswer.append(std::move(reply));
+        answered(++m_questions, true);
         return;
     }
     if (!m_askUser) {

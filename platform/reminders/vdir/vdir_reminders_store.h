@@ -43,11 +43,14 @@ public:
 
     // The store folder.
     QString folder() const { return m_folder; }
+    // Makes this the program's own folder, which nobody needs to be asked about.
+    void grantWithoutAsking() { m_asksForAccess = false; }
     // Replaces the clock that dates completions' changes (the system clock by default).
     void setClock(Clock clock) { m_clock = std::move(clock); }
 
     QString displayName() const override { return m_displayName; }
     RemindersAccess access() const override;
+    bool asksForAccess() const override { return m_asksForAccess; }
     void requestAccess(QObject *receiver, AccessDone done) override;
     void fetchDefaultList(QObject *receiver, ListDone done) override;
     void fetchIncomplete(std::optional<DueWindow> window, QObject *receiver, FetchDone done) override;
@@ -63,6 +66,7 @@ private:
     QString m_displayName;
     SettingsStore &m_settings;
     AskUser m_askUser;
+    bool m_asksForAccess = true;
     Clock m_clock = [] { return QDateTime::currentDateTimeUtc(); };
     QList<Reminder> m_held;
     // The requests waiting for the user's answer; non-empty while the question is open.

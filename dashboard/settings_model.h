@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace zaz {
+
+class LoginStart;
+class SettingsStore;
+
+// What the settings window shows and changes, apart from its widgets: starting at login,
+// the sound at the end of a countdown, and the folder the reminders live in. Each change
+// is stored at once and read back by the next start.
+class SettingsModel : public QObject {
+    Q_OBJECT
+
+public:
+    // Both must outlive the model.
+    SettingsModel(SettingsStore &settings, LoginStart &loginStart, QObject *parent = nullptr);
+
+    bool startsAtLogin() const;
+    // False, with the reason as the problem, when the desktop's entry could not be written.
+    bool setStartsAtLogin(bool on);
+
+    bool focusEndSound() const;
+    void setFocusEndSound(bool on);
+
+    // The folder of list folders (a vdir) the user chose for the reminders, as set; empty
+    // when they live in the program's own folder on this computer.
+    QString remindersFolder() const;
+    // Keeps the reminders in `folder`, or in the program's own folder for an empty one.
+    // False, with the reason as the problem, for anything but an existing folder other
+    // than the top of the file system.
+    bool setRemindersFolder(const QString &folder);
+
+    // What went wrong with the last change; empty when it worked.
+    QString problem() const { return m_problem; }
+
+signals:
+    // A value or the problem changed.
+    void changed();
+    // The reminders are to be read from another folder.
+    void remindersFolderChanged();
+
+private:
+    void setProblem(const QString &problem);
+
+    SettingsStore &m_settings;
+    LoginStart &m_loginStart;
+    QString m_problem;
+};
+
+} // namespace zaz
