@@ -29,6 +29,9 @@ VdirRemindersStore::VdirRemindersStore(
 
 VdirRemindersStore::~VdirRemindersStore()
 {
+    // Nobody waits for a list any more: reading stops at once, so that a large or hostile
+    // store never holds up quitting. Writes already requested still run.
+    m_catalog->stopReading();
     m_worker.waitForDone();
 }
 

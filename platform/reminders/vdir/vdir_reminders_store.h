@@ -38,7 +38,7 @@ public:
     // `settings` must outlive the store.
     VdirRemindersStore(
         QString folder, QString displayName, SettingsStore &settings, AskUser askUser, QObject *parent = nullptr);
-    // Finishes the work already requested (writes included) first.
+    // Finishes the writes already requested first; reading stops at once.
     ~VdirRemindersStore() override;
 
     // The store folder.
