@@ -69,9 +69,6 @@ template <typename Take> bool forEachContentLine(QByteArrayView text, Take take)
             line = physical.toByteArray();
             started = true;
         }
-        // The limit is checked as the line grows, so that no line grows far past it.
-        if (line.size() > IcalLimits::longestLine)
-            return take(line);
         begin = lineEnd;
         if (begin < end)
             begin += *begin == '\r' && begin + 1 < end && begin[1] == '\n' ? 2 : 1;
@@ -94,8 +91,12 @@ std::variant<IcalPointer, SkipReason> parseIcal(QByteArrayView text, const QDead
     IcalPointer root;
     SkipReason refusal = SkipReason::Malformed;
     int depth = 0;
+    qint64 copies = 0;
     const bool read = forEachContentLine(text, [&](QByteArray &line) {
-        if (line.size() > IcalLimits::longestLine || deadline.hasExpired()) {
+        const qint64 values = qMin<qint64>(line.count(',') + 1, 500);
+        const qint64 parameters = qMin<qint64>(line.count(';'), 100);
+        copies += values * (parameters + 1);
+        if (copies > IcalLimits::mostPropertyCopies || deadline.hasExpired()) {
             refusal = SkipReason::TooLarge;
             return false;
         }
