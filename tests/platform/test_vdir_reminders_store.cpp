@@ -1,5 +1,6 @@
 #include "platform/reminders/vdir/vdir_reminders_store.h"
 #include "platform/reminders_store_factory.h"
+#include "platform/user_folders.h"
 #include "tests/support/memory_settings.h"
 #include "tests/support/reminders_testing.h"
 
@@ -841,16 +842,26 @@ private slots:
         QTest::addColumn<QVariant>("setting");
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("displayName");
+        // The reason the status line gives; empty for a usable folder.
+        QTest::addColumn<QString>("unavailable");
 
         const QString standard = u"/data/zaz/reminders"_s;
         const QString standardName = u"この端末のリマインダー"_s;
-        QTest::newRow("unset") << QVariant() << standard << standardName;
+        QTest::newRow("unset") << QVariant() << standard << standardName << QString();
         QTest::newRow("absolute") << QVariant(u" /home/me/.calendars/ "_s) << u"/home/me/.calendars"_s
-                                  << u"「.calendars」のリマインダー"_s;
+                                  << u"「.calendars」のリマインダー"_s << QString();
         QTest::newRow("under home") << QVariant(u"~/cal/../vdir"_s) << QDir::homePath() + u"/vdir"_s
-                                    << u"「vdir」のリマインダー"_s;
-        QTest::newRow("relative is ignored") << QVariant(u"calendars"_s) << standard << standardName;
-        QTest::newRow("not text") << QVariant(QStringList{u"/a"_s, u"/b"_s}) << standard << standardName;
+                                    << u"「vdir」のリマインダー"_s << QString();
+        QTest::newRow("relative is ignored") << QVariant(u"calendars"_s) << standard << standardName << QString();
+        QTest::newRow("not text") << QVariant(QStringList{u"/a"_s, u"/b"_s}) << standard << standardName << QString();
+        // Every subfolder would be a list, and new to-dos would go into one of them.
+        const auto refused = [](const QString &setting) {
+            return u"「%1」はシステムかホームのフォルダーなので、リマインダーには使えません"_s.arg(setting);
+        };
+        for (const QString &setting :
+            {u"/"_s, u"/bin"_s, u"/usr/share/calendars"_s, u"/home"_s, u"/tmp/"_s, u"/etc/../home"_s, u"~"_s, u"~/"_s})
+            QTest::newRow(qPrintable(setting))
+                << QVariant(setting) << QString() << u"リマインダー"_s << refused(setting);
     }
 
     void folderFromTheSetting()
@@ -858,6 +869,7 @@ private slots:
         QFETCH(QVariant, setting);
         QFETCH(QString, folder);
         QFETCH(QString, displayName);
+        QFETCH(QString, unavailable);
 
         MemorySettings settings;
         if (setting.isValid())
@@ -865,6 +877,24 @@ private slots:
         const auto store = createRemindersStore(settings, u"/data/zaz"_s, [](const QString &, auto) {});
         QCOMPARE(store->folder(), folder);
         QCOMPARE(store->displayName(), displayName);
+        QCOMPARE(store->unavailableReason(), unavailable);
+    }
+
+    // "~" is the home folder of the user database when HOME is unset, never "/".
+    void homeWithoutTheVariable()
+    {
+        const QByteArray home = qgetenv("HOME");
+        const auto restore = qScopeGuard([&] { qputenv("HOME", home); });
+        qunsetenv("HOME");
+        MemorySettings settings;
+        settings.setValue(remindersFolderKey, u"~/cal"_s);
+        const auto store = createRemindersStore(settings, u"/data/zaz"_s, [](const QString &, auto) {});
+        if (const std::optional<QString> userHome = homeFolder()) {
+            QCOMPARE(store->folder(), *userHome + u"/cal"_s);
+        } else {
+            QCOMPARE(store->folder(), QString());
+            QVERIFY(!store->unavailableReason().isEmpty());
+        }
     }
 
     // Without a home folder there is no store folder: granted or not, no list is made
@@ -875,7 +905,8 @@ private slots:
         const auto store =
             createRemindersStore(settings, std::nullopt, [](const QString &, auto answer) { answer(true); });
         QCOMPARE(store->folder(), QString());
-        QVERIFY(requestAccess(*store));
+        QVERIFY(!store->unavailableReason().isEmpty());
+        QVERIFY(!requestAccess(*store));
         QVERIFY(!defaultList(*store));
         QVERIFY(!fetchIncomplete(*store).failure.isEmpty());
     }

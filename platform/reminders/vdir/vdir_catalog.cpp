@@ -195,7 +195,7 @@ std::optional<ReminderList> VdirCatalog::defaultList(const QString &preferred)
 
 void VdirCatalog::makeRoot() const
 {
-    if (QFileInfo::exists(m_root))
+    if (m_root.isEmpty() || QFileInfo::exists(m_root))
         return;
     if (QDir().mkpath(m_root))
         ::chmod(QFile::encodeName(m_root).constData(), 0700);

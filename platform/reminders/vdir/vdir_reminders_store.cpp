@@ -37,6 +37,8 @@ VdirRemindersStore::~VdirRemindersStore()
 
 RemindersAccess VdirRemindersStore::access() const
 {
+    if (!m_unavailable.isEmpty())
+        return RemindersAccess::NotDetermined;
     if (m_settings.readString(accessFolderKey) != m_folder)
         return RemindersAccess::NotDetermined;
     const QString answer = m_settings.readString(accessKey);
@@ -54,7 +56,7 @@ void VdirRemindersStore::requestAccess(QObject *receiver, AccessDone done)
         onWorker([reply](vdir::VdirCatalog &) mutable { std::move(reply).send(true); });
         return;
     }
-    if (!m_askUser) {
+    if (!m_askUser || !m_unavailable.isEmpty()) {
         onWorker([reply](vdir::VdirCatalog &) mutable { std::move(reply).send(false); });
         return;
     }

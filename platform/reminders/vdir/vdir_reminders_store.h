@@ -46,7 +46,12 @@ public:
     // Replaces the clock that dates completions' changes (the system clock by default).
     void setClock(Clock clock) { m_clock = std::move(clock); }
 
+    // Makes the store unavailable for `reason`: it never asks for access nor reads or
+    // writes anything.
+    void setUnavailable(QString reason) { m_unavailable = std::move(reason); }
+
     QString displayName() const override { return m_displayName; }
+    QString unavailableReason() const override { return m_unavailable; }
     RemindersAccess access() const override;
     void requestAccess(QObject *receiver, AccessDone done) override;
     void fetchDefaultList(QObject *receiver, ListDone done) override;
@@ -61,6 +66,7 @@ private:
 
     QString m_folder;
     QString m_displayName;
+    QString m_unavailable;
     SettingsStore &m_settings;
     AskUser m_askUser;
     Clock m_clock = [] { return QDateTime::currentDateTimeUtc(); };
