@@ -935,6 +935,33 @@ private slots:
         QCOMPARE(delivered, 1);
     }
 
+    // Closing the store does not wait for a reading under way, however long the list.
+    void closingTheStoreStopsReading()
+    {
+        Fixture fixture;
+        // Each costs its time zone's whole budget of changes.
+        const QByteArray costly = todoInZone("FREQ=YEARLY;BYMONTHDAY=1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,"
+                                             "19,20,21,22,23,24,25,26,27,28;BYHOUR=0,6,12,18");
+        for (int i = 0; i < 30; ++i)
+            fixture.put(u"inbox"_s, u"%1.ics"_s.arg(i), costly);
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(fetchIncomplete(*fixture.store).skipped.size(), 30);
+        const qint64 wholeReading = timer.elapsed();
+
+        fixture.reopen();
+        QObject receiver;
+        bool answered = false;
+        fixture.store->fetchIncomplete(std::nullopt, &receiver, [&](ReminderFetch) { answered = true; });
+        QTest::qWait(int(wholeReading / 10));
+        timer.restart();
+        fixture.store.reset();
+        QVERIFY2(timer.elapsed() < wholeReading / 2,
+            qPrintable(u"closed in %1 ms, a whole reading takes %2 ms"_s.arg(timer.elapsed()).arg(wholeReading)));
+        QCoreApplication::processEvents();
+        QVERIFY(!answered);
+    }
+
     // A store closed with work outstanding finishes it first: nothing saved is lost.
     void closingTheStoreFinishesItsWork()
     {
