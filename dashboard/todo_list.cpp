@@ -49,6 +49,11 @@ QString TodoList::connectTitle() const
 void TodoList::refreshAuthorization()
 {
     const QString storeName = m_environment.store.displayName();
+    if (const QString unavailable = m_environment.store.unavailableReason(); !unavailable.isEmpty()) {
+        m_state = State::NotConnected;
+        setStatus(unavailable);
+        return;
+    }
     switch (m_environment.store.access()) {
     case RemindersAccess::Granted:
         m_state = State::Granted;
@@ -75,6 +80,11 @@ void TodoList::tabShown()
 
 void TodoList::connectReminders()
 {
+    if (!m_environment.store.unavailableReason().isEmpty()) {
+        m_environment.beep();
+        refreshAuthorization();
+        return;
+    }
     if (m_environment.store.asksForAccess())
         m_environment.roomSay(QStringLiteral("リマインダーの許可を確認中…"));
     m_environment.store.requestAccess(this, [this](bool granted) {

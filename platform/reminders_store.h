@@ -36,6 +36,9 @@ public:
 
     // The store's name for status texts, e.g. "この端末のリマインダー".
     virtual QString displayName() const = 0;
+    // Why the store cannot be used at all (it has no folder it may use, say), in words for
+    // the status line; empty when it can. An unavailable store is never granted access.
+    virtual QString unavailableReason() const { return {}; }
     // Whether access is granted, refused or not yet asked for; answers at once.
     virtual RemindersAccess access() const = 0;
     // Whether access takes the user's yes. A store in the program's own folder needs none:

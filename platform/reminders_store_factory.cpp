@@ -1,20 +1,72 @@
 #include "platform/reminders_store_factory.h"
 
+#include "platform/user_folders.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
+
+#include <algorithm>
 
 namespace zaz {
 
 const QString remindersFolderKey = QStringLiteral("remindersFolder");
 
-QString configuredRemindersFolder(const SettingsStore &settings)
+namespace {
+
+// What the setting says: nothing usable (the default folder then), a folder, or a folder
+// refused with the reason in words.
+struct Configured {
+    QString folder;
+    QString refusal;
+};
+
+// Folders that hold the system's files (with everything in them), and folders whose
+// subfolders belong to the system, to other users or to other disks (only themselves):
+// every subfolder would count as a list, and new to-dos would go into one of them.
+bool isSystemFolder(const QString &path)
 {
-    QString path = settings.readString(remindersFolderKey).trimmed();
-    if (path.startsWith(QStringLiteral("~/")))
-        path = QDir::homePath() + path.mid(1);
+    static const QStringList trees = {QStringLiteral("/bin"), QStringLiteral("/boot"), QStringLiteral("/dev"),
+        QStringLiteral("/etc"), QStringLiteral("/lib"), QStringLiteral("/lib32"), QStringLiteral("/lib64"),
+        QStringLiteral("/libx32"), QStringLiteral("/proc"), QStringLiteral("/sbin"), QStringLiteral("/sys"),
+        QStringLiteral("/usr"), QStringLiteral("/System"), QStringLiteral("/Library")};
+    static const QStringList tops = {QStringLiteral("/"), QStringLiteral("/home"), QStringLiteral("/media"),
+        QStringLiteral("/mnt"), QStringLiteral("/opt"), QStringLiteral("/root"), QStringLiteral("/run"),
+        QStringLiteral("/srv"), QStringLiteral("/tmp"), QStringLiteral("/var"), QStringLiteral("/Applications"),
+        QStringLiteral("/Users"), QStringLiteral("/Volumes"), QStringLiteral("/private")};
+    if (tops.contains(path))
+        return true;
+    return std::any_of(trees.cbegin(), trees.cend(),
+        [&](const QString &tree) { return path == tree || path.startsWith(tree + u'/'); });
+}
+
+Configured configuredFolder(const SettingsStore &settings, const std::optional<QString> &home)
+{
+    const QString setting = settings.readString(remindersFolderKey).trimmed();
+    QString path = setting;
+    if (path == u'~' || path.startsWith(QStringLiteral("~/"))) {
+        if (!home)
+            return {{}, QStringLiteral("ホームフォルダーが分からないため、「%1」は使えません").arg(setting)};
+        path = *home + path.mid(1);
+    }
     if (path.isEmpty() || !QDir::isAbsolutePath(path))
         return {};
-    return QDir::cleanPath(path);
+    path = QDir::cleanPath(path);
+    // The folder a link leads to counts as much as the link.
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    for (const QString &folder : {path, canonical}) {
+        if (!folder.isEmpty() && (isSystemFolder(folder) || (home && folder == QDir::cleanPath(*home))))
+            return {{},
+                QStringLiteral("「%1」はシステムかホームのフォルダーなので、リマインダーには使えません").arg(setting)};
+    }
+    return {path, {}};
+}
+
+} // namespace
+
+QString configuredRemindersFolder(const SettingsStore &settings)
+{
+    return configuredFolder(settings, homeFolder()).folder;
 }
 
 QString defaultRemindersFolder(const QString &dataFolder)
@@ -25,17 +77,27 @@ QString defaultRemindersFolder(const QString &dataFolder)
 std::unique_ptr<VdirRemindersStore> createRemindersStore(
     SettingsStore &settings, const std::optional<QString> &dataFolder, VdirRemindersStore::AskUser askUser)
 {
-    const QString configured = configuredRemindersFolder(settings);
-    if (configured.isEmpty()) {
-        // The program's own folder holds nothing of anyone else's: there is nothing to ask.
-        auto store = std::make_unique<VdirRemindersStore>(dataFolder ? defaultRemindersFolder(*dataFolder) : QString(),
-            QStringLiteral("この端末のリマインダー"), settings, std::move(askUser));
-        if (dataFolder)
-            store->grantWithoutAsking();
+    const Configured configured = configuredFolder(settings, homeFolder());
+    if (!configured.refusal.isEmpty()) {
+        auto store = std::make_unique<VdirRemindersStore>(
+            QString(), QStringLiteral("リマインダー"), settings, std::move(askUser));
+        store->setUnavailable(configured.refusal);
         return store;
     }
-    return std::make_unique<VdirRemindersStore>(configured,
-        QStringLiteral("「%1」のリマインダー").arg(QFileInfo(configured).fileName()), settings, std::move(askUser));
+    if (configured.folder.isEmpty()) {
+        auto store = std::make_unique<VdirRemindersStore>(dataFolder ? defaultRemindersFolder(*dataFolder) : QString(),
+            QStringLiteral("この端末のリマインダー"), settings, std::move(askUser));
+        // The program's own folder holds nothing of anyone else's: there is nothing to ask.
+        if (dataFolder)
+            store->grantWithoutAsking();
+        else
+            store->setUnavailable(
+                QStringLiteral("ホームフォルダーが分からないため、リマインダーを置く場所がありません"));
+        return store;
+    }
+    return std::make_unique<VdirRemindersStore>(configured.folder,
+        QStringLiteral("「%1」のリマインダー").arg(QFileInfo(configured.folder).fileName()), settings,
+        std::move(askUser));
 }
 
 } // namespace zaz

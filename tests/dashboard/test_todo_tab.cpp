@@ -7,6 +7,7 @@
 #include "data/secure_store.h"
 #include "platform/reminders/fake/fake_reminders_store.h"
 #include "platform/reminders/vdir/vdir_reminders_store.h"
+#include "platform/reminders_store_factory.h"
 #include "tests/support/dummy_keychain.h"
 #include "tests/support/manual_time.h"
 #include "tests/support/memory_settings.h"
@@ -479,6 +480,27 @@ private slots:
         connectGranted();
         QTRY_VERIFY(m_tab->reminderStatus()->text().startsWith(u"リマインダーを読み込めませんでした（"_s));
         QVERIFY(m_tab->todoTable()->count() == 0);
+    }
+
+    // A folder the store refuses (the top of the file system here) is named in the status
+    // line; connecting beeps, asks nothing and makes nothing.
+    void refusedFolderIsSaid()
+    {
+        m_storeSettings->setValue(remindersFolderKey, u"/"_s);
+        m_vdir = createRemindersStore(*m_storeSettings, m_scratch->path(), [this](const QString &, auto answer) {
+            ++m_questions;
+            answer(true);
+        });
+        makeTab();
+        m_list->refreshAuthorization();
+        const QString said = u"「/」はシステムかホームのフォルダーなので、リマインダーには使えません"_s;
+        QCOMPARE(m_tab->reminderStatus()->text(), said);
+        m_tab->reminderConnect()->click();
+        QCOMPARE(m_beeps, 1);
+        QCOMPARE(m_questions, 0);
+        QCOMPARE(m_tab->reminderStatus()->text(), said);
+        QVERIFY(!m_tab->todoField()->isEnabled());
+        QCOMPARE(QDir(m_scratch->path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
     }
 
     // However long, however many lines: one row of the usual height, cut at the tail.

@@ -1,5 +1,6 @@
 #include "platform/reminders/vdir/vdir_reminders_store.h"
 #include "platform/reminders_store_factory.h"
+#include "platform/user_folders.h"
 #include "tests/support/memory_settings.h"
 #include "tests/support/reminders_testing.h"
 
@@ -136,6 +137,16 @@ QByteArray lf(QByteArray text)
     return text.replace("\r\n", "\n");
 }
 
+// A time zone of one STANDARD part that recurs by `rule` from `start`, and a to-do due in it.
+QByteArray todoInZone(const QByteArray &rule, const QByteArray &start = "16010101T000000")
+{
+    QByteArray text = todoFile("zoned", "SUMMARY:zoned\r\nDUE;TZID=Odd:20240501T090000\r\n");
+    return text.replace("BEGIN:VTODO",
+        "BEGIN:VTIMEZONE\r\nTZID:Odd\r\nBEGIN:STANDARD\r\nDTSTART:" + start +
+            "\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nRRULE:" + rule +
+            "\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\nBEGIN:VTODO");
+}
+
 } // namespace
 
 class TestVdirRemindersStore : public QObject {
@@ -267,6 +278,97 @@ private slots:
         const ReminderFetch fetch = fetchIncomplete(*fixture.store);
         QCOMPARE(titles(fetch.reminders), QStringList{QString()});
         QVERIFY(fetch.skipped.isEmpty());
+    }
+
+    void refusesItemsPastTheReadingLimits_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        // The reason it is reported for; none: read as an open item.
+        QTest::addColumn<std::optional<SkipReason>>("reason");
+
+        const auto open = std::optional<SkipReason>();
+        const auto malformed = std::optional(SkipReason::Malformed);
+        const auto tooLarge = std::optional(SkipReason::TooLarge);
+        const auto nested = [](int depth) {
+            return todoFile(
+                "deep", QByteArray("BEGIN:X-A\r\n").repeated(depth) + QByteArray("END:X-A\r\n").repeated(depth));
+        };
+        // A calendar and its item are two levels.
+        QTest::newRow("nested 12 deep") << nested(10) << open;
+        QTest::newRow("nested 13 deep") << nested(11) << malformed;
+        QTest::newRow("nested 80,000 deep") << nested(80'000) << malformed;
+        QTest::newRow("nested 80,000 deep, never closed")
+            << todoFile("open", QByteArray("BEGIN:X-A\r\n").repeated(80'000)) << malformed;
+        QTest::newRow("nested 250,000 deep") << nested(250'000) << tooLarge;
+        QTest::newRow("zone changing every minute") << todoInZone("FREQ=MINUTELY") << tooLarge;
+        QTest::newRow("zone changing every second, ending") << todoInZone("FREQ=SECONDLY;COUNT=10") << tooLarge;
+        QTest::newRow("yearly zone changing every hour of every day")
+            << todoInZone("FREQ=YEARLY;BYMONTH=1,2,3,4,5,6,7,8,9,10,11,12;BYMONTHDAY=1,2,3,4,5,6,7,8,9,10,11,12,"
+                          "13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28;BYHOUR=0,6,12,18")
+            << tooLarge;
+        QTest::newRow("zone of a real place since 1601") << todoInZone("FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU") << open;
+        QTest::newRow("item past the limit")
+            << todoFile("big", QByteArray("X-FILL:0123456789\r\n").repeated(150'000)) << tooLarge;
+        // libical copies a property with all its parameters for each value of a list.
+        QByteArray parameters;
+        for (int i = 0; i < 100; ++i)
+            parameters += ";X-P" + QByteArray::number(i) + "=1";
+        const QByteArray list = "CATEGORIES" + parameters + ":" + QByteArray("a,").repeated(499) + "a\r\n";
+        QTest::newRow("200 kB of lists") << todoFile("lists", list.repeated(120)) << tooLarge;
+        // libical's own reader searched the rest of the text for a line end at every 80
+        // bytes, so long lines, and files whose lines end in a lone CR, took it long.
+        QTest::newRow("long line") << todoFile("long",
+                                          "SUMMARY:long\r\nDESCRIPTION:" + QByteArray(1500 * 1024, 'x') + "\r\n")
+                                   << open;
+        QByteArray bareCr = todoFile("cr", "SUMMARY:cr\r\n" + QByteArray("X-FILL:0123456789\r\n").repeated(50'000));
+        QTest::newRow("900 kB with CR line ends") << bareCr.replace("\r\n", "\r") << open;
+    }
+
+    // Nothing in a file can make reading it crash, hang or take long: past a limit the
+    // item is refused as the reasons say, and the sound item beside it is read.
+    void refusesItemsPastTheReadingLimits()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(std::optional<SkipReason>, reason);
+
+        Fixture fixture;
+        fixture.put(u"inbox"_s, u"good.ics"_s, todoFile("good", "SUMMARY:Good\r\n"));
+        const QString path = fixture.put(u"inbox"_s, u"odd.ics"_s, bytes);
+
+        QElapsedTimer timer;
+        timer.start();
+        const ReminderFetch fetch = fetchIncomplete(*fixture.store);
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(u"%1 ms"_s.arg(timer.elapsed())));
+        QCOMPARE(fetch.reminders.size(), reason ? 1 : 2);
+        QCOMPARE(fetch.reminders[0].title, u"Good"_s);
+        QCOMPARE(fetch.skipped.size(), reason ? 1 : 0);
+        if (reason) {
+            QCOMPARE(fetch.skipped[0].path, path);
+            QCOMPARE(fetch.skipped[0].reason, *reason);
+        }
+    }
+
+    // Only regular files of the list are items: a link is neither read nor written,
+    // wherever it leads.
+    void linksAreNotItems()
+    {
+        Fixture fixture;
+        const QString outside = fixture.scratch.filePath(u"outside.ics"_s);
+        writeAll(outside, todoFile("outside", "SUMMARY:Outside\r\n"));
+        fixture.put(u"inbox"_s, u"inside.ics"_s, todoFile("inside", "SUMMARY:Inside\r\n"));
+        const QString inbox = fixture.list(u"inbox"_s);
+        QVERIFY(QFile::link(outside, inbox + u"/to-outside.ics"_s));
+        QVERIFY(QFile::link(inbox + u"/inside.ics"_s, inbox + u"/to-inside.ics"_s));
+
+        const ReminderFetch fetch = fetchIncomplete(*fixture.store);
+        QCOMPARE(titles(fetch.reminders), QStringList{u"Inside"_s});
+        QVERIFY(fetch.skipped.isEmpty());
+
+        Reminder aimed{u"outside"_s, {}, {}, u"inbox"_s, {}, u"to-outside.ics"_s};
+        aimed.markCompleted(now);
+        QVERIFY(save(*fixture.store, aimed).has_value());
+        QVERIFY(QFileInfo(inbox + u"/to-outside.ics"_s).isSymLink());
+        QCOMPARE(readAll(outside), todoFile("outside", "SUMMARY:Outside\r\n"));
     }
 
     void skipsHugeFilesUnread()
@@ -742,16 +844,28 @@ private slots:
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("displayName");
         QTest::addColumn<bool>("asks");
+        // The reason the status line gives; empty for a usable folder.
+        QTest::addColumn<QString>("unavailable");
 
         const QString standard = u"/data/zaz/reminders"_s;
         const QString standardName = u"この端末のリマインダー"_s;
-        QTest::newRow("unset") << QVariant() << standard << standardName << false;
+        QTest::newRow("unset") << QVariant() << standard << standardName << false << QString();
         QTest::newRow("absolute") << QVariant(u" /home/me/.calendars/ "_s) << u"/home/me/.calendars"_s
-                                  << u"「.calendars」のリマインダー"_s << true;
+                                  << u"「.calendars」のリマインダー"_s << true << QString();
         QTest::newRow("under home") << QVariant(u"~/cal/../vdir"_s) << QDir::homePath() + u"/vdir"_s
-                                    << u"「vdir」のリマインダー"_s << true;
-        QTest::newRow("relative is ignored") << QVariant(u"calendars"_s) << standard << standardName << false;
-        QTest::newRow("not text") << QVariant(QStringList{u"/a"_s, u"/b"_s}) << standard << standardName << false;
+                                    << u"「vdir」のリマインダー"_s << true << QString();
+        QTest::newRow("relative is ignored")
+            << QVariant(u"calendars"_s) << standard << standardName << false << QString();
+        QTest::newRow("not text") << QVariant(QStringList{u"/a"_s, u"/b"_s}) << standard << standardName << false
+                                  << QString();
+        // Every subfolder would be a list, and new to-dos would go into one of them.
+        const auto refused = [](const QString &setting) {
+            return u"「%1」はシステムかホームのフォルダーなので、リマインダーには使えません"_s.arg(setting);
+        };
+        for (const QString &setting :
+            {u"/"_s, u"/bin"_s, u"/usr/share/calendars"_s, u"/home"_s, u"/tmp/"_s, u"/etc/../home"_s, u"~"_s, u"~/"_s})
+            QTest::newRow(qPrintable(setting))
+                << QVariant(setting) << QString() << u"リマインダー"_s << true << refused(setting);
     }
 
     void folderFromTheSetting()
@@ -760,6 +874,7 @@ private slots:
         QFETCH(QString, folder);
         QFETCH(QString, displayName);
         QFETCH(bool, asks);
+        QFETCH(QString, unavailable);
 
         MemorySettings settings;
         if (setting.isValid())
@@ -772,9 +887,28 @@ private slots:
         QCOMPARE(store->folder(), folder);
         QCOMPARE(store->displayName(), displayName);
         QCOMPARE(store->asksForAccess(), asks);
+        QCOMPARE(store->unavailableReason(), unavailable);
+        // A refused folder is never granted, and nobody is asked about it.
         if (asks) {
             QVERIFY(!requestAccess(*store));
-            QCOMPARE(questions, 1);
+            QCOMPARE(questions, unavailable.isEmpty() ? 1 : 0);
+        }
+    }
+
+    // "~" is the home folder of the user database when HOME is unset, never "/".
+    void homeWithoutTheVariable()
+    {
+        const QByteArray home = qgetenv("HOME");
+        const auto restore = qScopeGuard([&] { qputenv("HOME", home); });
+        qunsetenv("HOME");
+        MemorySettings settings;
+        settings.setValue(remindersFolderKey, u"~/cal"_s);
+        const auto store = createRemindersStore(settings, u"/data/zaz"_s, [](const QString &, auto) {});
+        if (const std::optional<QString> userHome = homeFolder()) {
+            QCOMPARE(store->folder(), *userHome + u"/cal"_s);
+        } else {
+            QCOMPARE(store->folder(), QString());
+            QVERIFY(!store->unavailableReason().isEmpty());
         }
     }
 
@@ -786,7 +920,8 @@ private slots:
         const auto store =
             createRemindersStore(settings, std::nullopt, [](const QString &, auto answer) { answer(true); });
         QCOMPARE(store->folder(), QString());
-        QVERIFY(requestAccess(*store));
+        QVERIFY(!store->unavailableReason().isEmpty());
+        QVERIFY(!requestAccess(*store));
         QVERIFY(!defaultList(*store));
         QVERIFY(!fetchIncomplete(*store).failure.isEmpty());
     }
@@ -813,6 +948,33 @@ private slots:
         receiver.reset();
         fetchIncomplete(*fixture.store); // everything asked before has been answered by now
         QCOMPARE(delivered, 1);
+    }
+
+    // Closing the store does not wait for a reading under way, however long the list.
+    void closingTheStoreStopsReading()
+    {
+        Fixture fixture;
+        // Each costs its time zone's whole budget of changes.
+        const QByteArray costly = todoInZone("FREQ=YEARLY;BYMONTHDAY=1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,"
+                                             "19,20,21,22,23,24,25,26,27,28;BYHOUR=0,6,12,18");
+        for (int i = 0; i < 30; ++i)
+            fixture.put(u"inbox"_s, u"%1.ics"_s.arg(i), costly);
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(fetchIncomplete(*fixture.store).skipped.size(), 30);
+        const qint64 wholeReading = timer.elapsed();
+
+        fixture.reopen();
+        QObject receiver;
+        bool answered = false;
+        fixture.store->fetchIncomplete(std::nullopt, &receiver, [&](ReminderFetch) { answered = true; });
+        QTest::qWait(int(wholeReading / 10));
+        timer.restart();
+        fixture.store.reset();
+        QVERIFY2(timer.elapsed() < wholeReading / 2,
+            qPrintable(u"closed in %1 ms, a whole reading takes %2 ms"_s.arg(timer.elapsed()).arg(wholeReading)));
+        QCoreApplication::processEvents();
+        QVERIFY(!answered);
     }
 
     // A store closed with work outstanding finishes it first: nothing saved is lost.

@@ -1,5 +1,8 @@
 #include "platform/reminders/vdir/ical_document.h"
 
+#include "platform/reminders/vdir/ical_parse.h"
+#include "platform/reminders/vdir/zone_rules.h"
+
 #include <libical/ical.h>
 
 #include <QRegularExpression>
@@ -37,6 +40,7 @@ bool isHarmless(const char *error)
     return match.hasMatch() && !needed.contains(match.captured(1));
 }
 
+// Recursive: the parser keeps the tree shallow.
 bool hasHarmfulErrors(icalcomponent *component)
 {
     for (icalproperty *error = icalcomponent_get_first_property(component, ICAL_XLICERROR_PROPERTY); error;
@@ -66,13 +70,15 @@ void prepareIcalForThreads()
 
 IcalDocument readIcalDocument(QByteArrayView bytes)
 {
-    if (bytes.contains('\0'))
+    const QDeadlineTimer deadline(IcalLimits::budgetMs);
+    std::variant<IcalPointer, SkipReason> parsed = parseIcal(bytes, deadline);
+    if (const SkipReason *refused = std::get_if<SkipReason>(&parsed))
+        return skipped(*refused);
+    IcalPointer calendar = std::move(std::get<IcalPointer>(parsed));
+    if (icalcomponent_isa(calendar.get()) != ICAL_VCALENDAR_COMPONENT || hasHarmfulErrors(calendar.get()))
         return skipped(SkipReason::Malformed);
-    // libical reads a C string; QByteArray keeps one terminated.
-    const QByteArray text = bytes.toByteArray();
-    IcalPointer calendar(icalparser_parse_string(text.constData()));
-    if (!calendar || icalcomponent_isa(calendar.get()) != ICAL_VCALENDAR_COMPONENT || hasHarmfulErrors(calendar.get()))
-        return skipped(SkipReason::Malformed);
+    if (!zoneRulesAreBounded(calendar.get(), deadline))
+        return skipped(SkipReason::TooLarge);
 
     IcalDocument document;
     const char *uid = nullptr;

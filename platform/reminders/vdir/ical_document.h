@@ -40,7 +40,8 @@ void prepareIcalForThreads();
 // Parses the bytes of one file. An error libical reports (other than an empty value of a
 // property we neither read nor change), an embedded NUL (libical would stop reading
 // there), a missing UID or to-dos of several UIDs in one file make it Skipped: such a
-// file is neither shown nor written.
+// file is neither shown nor written. So does a file past the reading limits (size, line
+// length, nesting, time zone rules, time; see IcalLimits), unread beyond them.
 IcalDocument readIcalDocument(QByteArrayView bytes);
 
 } // namespace zaz::vdir

@@ -1,5 +1,8 @@
 #include "platform/reminders/vdir/item_files.h"
 
+#include "platform/regular_file.h"
+#include "platform/reminders/vdir/ical_limits.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
@@ -76,37 +79,23 @@ std::optional<QString> writeThroughTemporary(const QString &path, QByteArrayView
 
 } // namespace
 
-std::optional<QByteArray> readItemFile(int folderFd, const QString &fileName, qint64 sizeHint)
+std::optional<QByteArray> readItemFile(int folderFd, const QString &fileName)
 {
     // Non-blocking: should the file have been swapped for a FIFO since it was looked at,
     // opening it must not wait for a writer.
-    const int fd =
-        ::openat(folderFd, QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fd = ::openat(
+        folderFd, QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
     if (fd < 0)
         return std::nullopt;
-    // One byte more than expected, so that a file read whole ends in a short read.
-    QByteArray bytes(qBound<qint64>(0, sizeHint, largestItemFile) + 1, Qt::Uninitialized);
-    qsizetype done = 0;
-    bool failed = false;
-    while (!failed) {
-        if (done == bytes.size()) {
-            if (done > largestItemFile)
-                break;
-            bytes.resize(qMin<qint64>(done * 2, largestItemFile + 1));
-        }
-        const ssize_t got = ::read(fd, bytes.data() + done, size_t(bytes.size() - done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        failed = got < 0;
-        if (got <= 0)
-            break;
-        done += got;
-    }
-    ::close(fd);
-    if (failed || done > largestItemFile)
+    struct stat status = {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > IcalLimits::largestItem) {
+        ::close(fd);
         return std::nullopt;
-    bytes.truncate(done);
-    return bytes;
+    }
+    FileRead read = readToEnd(fd, qsizetype(status.st_size), IcalLimits::largestItem);
+    if (read.outcome != FileRead::Outcome::Ok)
+        return std::nullopt;
+    return std::move(read.bytes);
 }
 
 QString itemFileName(const QString &uid)

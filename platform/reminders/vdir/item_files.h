@@ -17,12 +17,10 @@ bool isItemFileName(const QString &name);
 // Whether `name` names a list folder in the store: a plain name, not hidden.
 bool isListName(const QString &name);
 
-// Files larger than this are left unread: no to-do item comes near it.
-inline constexpr qint64 largestItemFile = 16 * 1024 * 1024;
-
-// The whole item file `fileName` of the folder open as `folderFd`; none when it cannot be
-// read or is larger than largestItemFile. `sizeHint` is its size as last seen.
-std::optional<QByteArray> readItemFile(int folderFd, const QString &fileName, qint64 sizeHint);
+// The whole item file `fileName` of the folder open as `folderFd`; none when it is not a
+// regular file (a symbolic link is not followed: it may lead out of the store), cannot be
+// read or is larger than IcalLimits::largestItem.
+std::optional<QByteArray> readItemFile(int folderFd, const QString &fileName);
 
 // Replaces the file at `path` in one step (a temporary file in the same folder, flushed,
 // then renamed over it), keeping the old file's permissions. The failure, described, if any.

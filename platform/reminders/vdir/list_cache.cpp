@@ -1,5 +1,6 @@
 #include "platform/reminders/vdir/list_cache.h"
 
+#include "platform/reminders/vdir/ical_limits.h"
 #include "platform/reminders/vdir/item_files.h"
 
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace zaz::vdir {
@@ -27,9 +29,9 @@ ListEntry skippedEntry(const QString &fileName, SkipReason reason)
     return entry;
 }
 
-ListEntry readEntry(int folderFd, const QString &fileName, qint64 size)
+ListEntry readEntry(int folderFd, const QString &fileName)
 {
-    const std::optional<QByteArray> bytes = readItemFile(folderFd, fileName, size);
+    const std::optional<QByteArray> bytes = readItemFile(folderFd, fileName);
     if (!bytes)
         return skippedEntry(fileName, SkipReason::Unreadable);
     const IcalDocument document = readIcalDocument(*bytes);
@@ -42,7 +44,7 @@ ListEntry readEntry(int folderFd, const QString &fileName, qint64 size)
 
 } // namespace
 
-ListCache::Refresh ListCache::refresh(const QString &folder)
+ListCache::Refresh ListCache::refresh(const QString &folder, std::stop_token stop)
 {
     DIR *dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir) {
@@ -71,7 +73,9 @@ ListCache::Refresh ListCache::refresh(const QString &folder)
     // cores, as the system call itself is slow on some machines.
     QtConcurrent::blockingMap(found, [folderFd](Found &file) {
         struct stat status = {};
-        file.regular = ::fstatat(folderFd, file.name.constData(), &status, 0) == 0 && S_ISREG(status.st_mode);
+        // A link is no item of the list, wherever it leads.
+        file.regular =
+            ::fstatat(folderFd, file.name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode);
         file.stamp = {
             quint64(status.st_ino), qint64(status.st_size), nanoseconds(status.st_mtim), nanoseconds(status.st_ctim)};
     });
@@ -101,13 +105,18 @@ ListCache::Refresh ListCache::refresh(const QString &folder)
             readings.push_back({&file, {}});
     }
     prepareIcalForThreads();
-    QtConcurrent::blockingMap(readings, [folderFd](Reading &reading) {
+    QtConcurrent::blockingMap(readings, [folderFd, &stop](Reading &reading) {
+        if (stop.stop_requested())
+            return;
         const Found &file = *reading.file;
         const QString fileName = QFile::decodeName(file.name);
-        reading.entry = file.stamp.size > largestItemFile ? skippedEntry(fileName, SkipReason::TooLarge)
-                                                          : readEntry(folderFd, fileName, file.stamp.size);
+        reading.entry = file.stamp.size > IcalLimits::largestItem ? skippedEntry(fileName, SkipReason::TooLarge)
+                                                                  : readEntry(folderFd, fileName);
     });
     ::closedir(dir);
+    // Stopped half-way: what was read is not remembered, as if nothing had been.
+    if (stop.stop_requested())
+        return {folder + QStringLiteral(": reading stopped"), false};
 
     std::vector<ListEntry> entries;
     entries.reserve(found.size());

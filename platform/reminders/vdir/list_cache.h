@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 namespace zaz::vdir {
@@ -30,8 +31,9 @@ public:
         bool changed = false;
     };
 
-    // Brings the entries up to date with `folder`.
-    Refresh refresh(const QString &folder);
+    // Brings the entries up to date with `folder`. Once `stop` is requested the files not
+    // yet read are left unread and the entries stay as they were.
+    Refresh refresh(const QString &folder, std::stop_token stop = {});
     // The entries in file name order.
     const std::vector<ListEntry> &entries() const { return m_entries; }
 

@@ -32,7 +32,7 @@ std::optional<QByteArray> readFile(const QString &folder, const QString &fileNam
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
-    std::optional<QByteArray> bytes = readItemFile(fd, fileName, 4096);
+    std::optional<QByteArray> bytes = readItemFile(fd, fileName);
     ::close(fd);
     return bytes;
 }
@@ -96,7 +96,7 @@ ReminderList VdirCatalog::describe(const ListFolder &folder) const
 
 ListCache::Refresh VdirCatalog::refresh(const ListFolder &folder)
 {
-    ListCache::Refresh refreshed = m_lists[folder.name].refresh(folder.path);
+    ListCache::Refresh refreshed = m_lists[folder.name].refresh(folder.path, m_stop.get_token());
     m_openStale = m_openStale || refreshed.changed;
     return refreshed;
 }
@@ -104,6 +104,10 @@ ListCache::Refresh VdirCatalog::refresh(const ListFolder &folder)
 ReminderFetch VdirCatalog::fetch(const std::optional<DueWindow> &window)
 {
     ReminderFetch result;
+    if (m_stop.stop_requested()) {
+        result.failure = QStringLiteral("reading stopped");
+        return result;
+    }
     const QList<ListFolder> folders = listFolders(&result.failure);
     QStringList names;
     for (const ListFolder &folder : folders)
@@ -191,7 +195,7 @@ std::optional<ReminderList> VdirCatalog::defaultList(const QString &preferred)
 
 void VdirCatalog::makeRoot() const
 {
-    if (QFileInfo::exists(m_root))
+    if (m_root.isEmpty() || QFileInfo::exists(m_root))
         return;
     if (QDir().mkpath(m_root))
         ::chmod(QFile::encodeName(m_root).constData(), 0700);

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <stop_token>
 
 namespace zaz::vdir {
 
@@ -21,6 +22,12 @@ public:
     static const QString newListTitle;
 
     explicit VdirCatalog(QString root);
+
+    // Stops reading lists from any thread: a refresh under way leaves its remaining files
+    // unread and fails, and so does every later one. For closing the store quickly
+    // whatever the store holds.
+    void stopReading() { m_stop.request_stop(); }
+    bool readingStopped() const { return m_stop.stop_requested(); }
 
     // The open reminders of every list, in list then file name order, due within `window`
     // when one is given.
@@ -62,6 +69,7 @@ private:
     };
 
     QString m_root;
+    std::stop_source m_stop;
     QHash<QString, ListCache> m_lists;
     QStringList m_listNames;
     // Kept between fetches: an unchanged store is answered without rebuilding it.

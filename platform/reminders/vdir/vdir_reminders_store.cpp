@@ -29,11 +29,16 @@ VdirRemindersStore::VdirRemindersStore(
 
 VdirRemindersStore::~VdirRemindersStore()
 {
+    // Nobody waits for a list any more: reading stops at once, so that a large or hostile
+    // store never holds up quitting. Writes already requested still run.
+    m_catalog->stopReading();
     m_worker.waitForDone();
 }
 
 RemindersAccess VdirRemindersStore::access() const
 {
+    if (!m_unavailable.isEmpty())
+        return RemindersAccess::NotDetermined;
     if (m_settings.readString(accessFolderKey) != m_folder)
         return RemindersAccess::NotDetermined;
     const QString answer = m_settings.readString(accessKey);
@@ -50,6 +55,10 @@ void VdirRemindersStore::requestAccess(QObject *receiver, AccessDone done)
     StoreReply<bool> reply(this, receiver, std::move(done));
     if (access() == RemindersAccess::Granted) {
         onWorker([reply](vdir::VdirCatalog &) mutable { std::move(reply).send(true); });
+        return;
+    }
+    if (!m_unavailable.isEmpty()) {
+        onWorker([reply](vdir::VdirCatalog &) mutable { std::move(reply).send(false); });
         return;
     }
     if (!m_asksForAccess) {

@@ -38,7 +38,7 @@ public:
     // `settings` must outlive the store.
     VdirRemindersStore(
         QString folder, QString displayName, SettingsStore &settings, AskUser askUser, QObject *parent = nullptr);
-    // Finishes the work already requested (writes included) first.
+    // Finishes the writes already requested first; reading stops at once.
     ~VdirRemindersStore() override;
 
     // The store folder.
@@ -48,7 +48,12 @@ public:
     // Replaces the clock that dates completions' changes (the system clock by default).
     void setClock(Clock clock) { m_clock = std::move(clock); }
 
+    // Makes the store unavailable for `reason`: it never asks for access nor reads or
+    // writes anything.
+    void setUnavailable(QString reason) { m_unavailable = std::move(reason); }
+
     QString displayName() const override { return m_displayName; }
+    QString unavailableReason() const override { return m_unavailable; }
     RemindersAccess access() const override;
     bool asksForAccess() const override { return m_asksForAccess; }
     void requestAccess(QObject *receiver, AccessDone done) override;
@@ -64,6 +69,7 @@ private:
 
     QString m_folder;
     QString m_displayName;
+    QString m_unavailable;
     SettingsStore &m_settings;
     AskUser m_askUser;
     bool m_asksForAccess = true;
