@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace zaz {
 
@@ -87,7 +88,8 @@ private:
     double m_scale;
     TimeSource &m_time;
     std::unique_ptr<Timer> m_tickTimer;
-    std::unique_ptr<Timer> m_hideTimer;
+    // The pending checks whether to hide the window, one per start or resume.
+    std::vector<std::unique_ptr<Timer>> m_hideChecks;
     qint64 m_selectedSeconds;
     qint64 m_seconds;
     // While running: when the count (re)started, in milliseconds since the epoch, and the
