@@ -1,6 +1,5 @@
 #include "app/app_delegate.h"
 
-#include "app/status_face.h"
 #include "base/app_identity.h"
 #include "companion/character_size.h"
 #include "companion/reminder_watcher.h"
@@ -103,7 +102,7 @@ void AppDelegate::makeStatusItem()
 {
     m_status = m_environment.makeStatusItem ? m_environment.makeStatusItem()
                                             : createStatusItem(QString::fromLatin1(appID), QStringLiteral("zaz"));
-    setStatusFace(m_status.get(), QStringLiteral("default"));
+    m_statusFace = std::make_unique<StatusFace>(m_status.get());
     StatusMenu::Actions actions;
     actions.openDashboard = [this] { m_dashboard->present(); };
     actions.openMemo = [this] { m_dashboard->present(QStringLiteral("メモ")); };
@@ -140,14 +139,14 @@ void AppDelegate::offerStatusMenuElsewhere()
 void AppDelegate::wireDashboard()
 {
     // The companion speaks through a countdown and the face in the status item follows
-    // it; the time left shows beside the face. A click on the companion opens the dashboard.
+    // it, with the time left. A click on the companion opens the dashboard.
     m_dashboard->setOnFocusEvent([this](const CompanionEvent &event) {
         m_companion->show(event);
         if (const std::optional<QString> face = statusFaceAfter(event))
-            setStatusFace(m_status.get(), *face);
+            m_statusFace->showFace(*face);
     });
     m_dashboard->setOnFocusRemaining([this](std::optional<qint64> seconds) {
-        showCountdown(m_status.get(), seconds ? std::optional(int(*seconds)) : std::nullopt);
+        m_statusFace->showRemaining(seconds, m_dashboard->focus().selectedSeconds());
     });
     m_companion->onTap = [this] { m_dashboard->present(); };
     m_dashboard->onShowShortcuts = [this] { m_handOff->showDirivo(); };

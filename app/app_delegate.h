@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/dirivo_hand_off.h"
+#include "app/status_face.h"
 #include "app/status_menu.h"
 #include "app/storage_alert.h"
 #include "base/time_source.h"
@@ -84,6 +85,8 @@ private:
     std::unique_ptr<StatusMenu> m_statusMenu;
     // Absent where the desktop offers no way to show one; shows m_statusMenu, so it goes first.
     std::unique_ptr<StatusItem> m_status;
+    // The face and the countdown in m_status.
+    std::unique_ptr<StatusFace> m_statusFace;
     StorageAlert m_storageAlert;
     std::unique_ptr<ReminderWatcher> m_reminderWatcher;
     DailyGreeting m_greeting;

@@ -96,11 +96,11 @@ struct Launch {
     AppDelegate delegate;
 };
 
-// The pictures setStatusFace() shows for `face`.
+// The pictures a status item shows for `face` with no countdown.
 QList<QImage> facePictures(const QString &face)
 {
     FakeStatusItem item;
-    setStatusFace(&item, face);
+    StatusFace(&item).showFace(face);
     return item.icon;
 }
 
@@ -220,11 +220,12 @@ private slots:
     }
 
     // The face beside the countdown follows the focus timer, and the time left shows
-    // beside it while a countdown runs.
+    // beside it (on a panel that draws labels) and in the tooltip while a countdown runs.
     void theStatusItemFollowsACountdown()
     {
         m_settings.setValue("companionLastGreetingDay", "2026-03-05");
         Launch launch(morning, m_settings);
+        launch.status->setShowsLabel(true);
         QVERIFY(facePictures("cheerful") != facePictures("default"));
         QCOMPARE(launch.status->icon, facePictures("default"));
         QCOMPARE(launch.status->label, QString());
@@ -237,6 +238,7 @@ private slots:
         launch.time.advance(64s);
         QCOMPARE(launch.status->label, QString(" 23:55"));
         QCOMPARE(launch.status->toolTip, QString("zaz"));
+        QCOMPARE(launch.status->toolTipText, QString("残り 23:55"));
 
         dashboard->toggleFocus();
         QCOMPARE(launch.status->icon, facePictures("sleepy"));
@@ -248,6 +250,7 @@ private slots:
         QCOMPARE(launch.said(), CompanionEvent::focusFinished().message());
         QCOMPARE(launch.status->icon, facePictures("default"));
         QCOMPARE(launch.status->label, QString());
+        QCOMPARE(launch.status->toolTipText, QString());
     }
 
     // Started with reminders already due: the watcher runs from launch on the app's one
