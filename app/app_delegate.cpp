@@ -8,6 +8,7 @@
 #include "dashboard/main_menu.h"
 #include "dashboard/reminders_access_dialog.h"
 #include "data/secure_store.h"
+#include "platform/event_sound_factory.h"
 #include "platform/reminders_store_factory.h"
 #include "platform/status_item_factory.h"
 
@@ -30,9 +31,9 @@ const QString characterSizeKey = QStringLiteral("characterSize");
 
 AppDelegate::AppDelegate(Environment environment)
     : m_environment(std::move(environment)),
+      m_sound(m_environment.makeSound ? m_environment.makeSound() : createEventSound()),
       m_reminders(makeReminders()),
-      m_dashboard(std::make_unique<DashboardController>(DashboardController::Environment{
-          m_environment.model, m_environment.settings, m_environment.time, *m_reminders, focusScale()})),
+      m_dashboard(std::make_unique<DashboardController>(dashboardEnvironment())),
       m_storageAlert(m_environment.showStorageAlert ? m_environment.showStorageAlert : showStorageAlert),
       m_greeting(m_environment.settings, m_environment.time),
       m_focusAutoStartTimer(m_environment.time.oneShotTimer())
@@ -54,6 +55,14 @@ std::unique_ptr<RemindersStore> AppDelegate::makeReminders()
     const std::optional<QString> dataFolder =
         dataFile ? std::optional(QFileInfo(*dataFile).absolutePath()) : std::nullopt;
     return createRemindersStore(m_environment.settings, dataFolder, std::move(askUser));
+}
+
+DashboardController::Environment AppDelegate::dashboardEnvironment()
+{
+    DashboardController::Environment environment{
+        m_environment.model, m_environment.settings, m_environment.time, *m_reminders, focusScale()};
+    environment.sound = m_sound.get();
+    return environment;
 }
 
 void AppDelegate::applicationDidFinishLaunching()

@@ -7,6 +7,8 @@
 #include "base/time_source.h"
 #include "companion/companion_presenter.h"
 #include "companion/daily_greeting.h"
+#include "dashboard/dashboard_controller.h"
+#include "platform/event_sound.h"
 #include "platform/reminders/vdir/vdir_reminders_store.h"
 #include "platform/reminders_store.h"
 #include "platform/settings_store.h"
@@ -21,7 +23,6 @@ class QMenuBar;
 
 namespace zaz {
 
-class DashboardController;
 class Model;
 class ReminderWatcher;
 class SecureStore;
@@ -47,6 +48,8 @@ public:
         // The item in the desktop's panel; none where the desktop offers no way to show one.
         std::function<std::unique_ptr<StatusItem>()> makeStatusItem;
         StorageAlert::Show showStorageAlert;
+        // The desktop's sound theme; left empty, the system's.
+        std::function<std::unique_ptr<EventSound>()> makeSound;
     };
 
     explicit AppDelegate(Environment environment);
@@ -61,6 +64,7 @@ public:
 
 private:
     std::unique_ptr<RemindersStore> makeReminders();
+    DashboardController::Environment dashboardEnvironment();
     void makeCompanion();
     // The status item with the mascot's face, and its menu.
     void makeStatusItem();
@@ -74,6 +78,8 @@ private:
     void followFrontmostApplication();
 
     Environment m_environment;
+    // Before the dashboard, which plays it at the end of a countdown.
+    std::unique_ptr<EventSound> m_sound;
     // Before the companion, which listens to it until its end.
     std::unique_ptr<FrontmostApplication> m_frontmost;
     std::unique_ptr<Workspace> m_workspace;

@@ -174,7 +174,7 @@ void FocusCountdown::finish()
 {
     stopCounting();
     setButtonTitle(finishedTitle);
-    m_view.beep();
+    m_view.playEndSound();
     m_view.showFinished();
     m_view.roomSay(QStringLiteral("おつかれさま。ひと息つこう。"));
     emitEvent(CompanionEvent::focusFinished());

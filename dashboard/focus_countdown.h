@@ -33,7 +33,8 @@ public:
         // The display: "完了" in the accent colour.
         virtual void showFinished() = 0;
         virtual void setButtonTitle(const QString &title) = 0;
-        virtual void beep() = 0;
+        // The end of a countdown: a sound the user can hear from another window.
+        virtual void playEndSound() = 0;
         virtual void roomSay(const QString &text) = 0;
         virtual void roomMove(const QString &spot) = 0;
         // Orders the dashboard window out (hidden, not closed) and stops the room.

@@ -25,6 +25,9 @@ qint64 focusLength(qint64 baseSeconds, double scale);
 bool focusAutoStart();
 bool focusAutoStartFrom(const char *text);
 
+// The settings key of whether the end of a countdown sounds (true when unset).
+inline constexpr char focusEndSoundKey[] = "focusEndSound";
+
 // Minutes and seconds, each at least two digits: "25:00", "00:05", "100:00".
 QString focusClockText(qint64 seconds);
 

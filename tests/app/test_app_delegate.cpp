@@ -12,6 +12,7 @@
 #include "platform/reminders/fake/fake_reminders_store.h"
 #include "platform/settings/qsettings/system_settings_store.h"
 #include "tests/support/dummy_keychain.h"
+#include "tests/support/fake_event_sound.h"
 #include "tests/support/fake_status_item.h"
 #include "tests/support/manual_time.h"
 #include "tests/support/memory_settings.h"
@@ -67,7 +68,12 @@ struct Launch {
                   status = made.get();
                   return made;
               },
-              [this](const QString &message) { alerts << message; }})
+              [this](const QString &message) { alerts << message; },
+              [this] {
+                  auto made = std::make_unique<FakeEventSound>();
+                  sound = made.get();
+                  return made;
+              }})
     {
         // As in the program, the launch runs from the event loop, after what was posted
         // while everything was made.
@@ -92,6 +98,7 @@ struct Launch {
     Model model;
     FakeRemindersStore *reminders = nullptr;
     FakeStatusItem *status = nullptr;
+    FakeEventSound *sound = nullptr;
     QStringList alerts;
     AppDelegate delegate;
 };
@@ -251,6 +258,7 @@ private slots:
         QCOMPARE(launch.status->icon, facePictures("default"));
         QCOMPARE(launch.status->label, QString());
         QCOMPARE(launch.status->toolTipText, QString());
+        QCOMPARE(launch.sound->requested, QStringList{"complete"});
     }
 
     // Started with reminders already due: the watcher runs from launch on the app's one

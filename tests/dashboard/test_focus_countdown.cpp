@@ -36,7 +36,7 @@ public:
     void showRemaining(qint64 seconds) override { display = focusClockText(seconds); }
     void showFinished() override { display = QStringLiteral("完了 (accent)"); }
     void setButtonTitle(const QString &title) override { button = title; }
-    void beep() override { ++beeps; }
+    void playEndSound() override { ++beeps; }
     void roomSay(const QString &text) override { said << text; }
     void roomMove(const QString &to) override { spot = to; }
     void hideWindow() override { ++hides; }
