@@ -1,6 +1,7 @@
 #include "app/app_delegate.h"
 #include "app/application_names.h"
 #include "app/display_platform.h"
+#include "app/qt_translations.h"
 #include "base/app_identity.h"
 #include "base/system_time_source.h"
 #include "dashboard/dashboard_controller.h"
@@ -37,6 +38,8 @@ int main(int argc, char *argv[])
     zaz::preferXWayland();
     QApplication app(argc, argv);
     zaz::setApplicationNames();
+    // The interface is Japanese: so are Qt's own menus and dialogs.
+    zaz::installQtJapanese(app);
     // Settings follow the same folder rules as the data: never "/" when HOME is unset,
     // never a relative XDG_CONFIG_HOME.
     if (const std::optional<QString> config = zaz::configHome())
