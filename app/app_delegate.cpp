@@ -1,6 +1,5 @@
 #include "app/app_delegate.h"
 
-#include "app/status_face.h"
 #include "base/app_identity.h"
 #include "companion/character_size.h"
 #include "companion/reminder_watcher.h"
@@ -10,6 +9,7 @@
 #include "dashboard/reminders_access_dialog.h"
 #include "dashboard/settings_model.h"
 #include "data/secure_store.h"
+#include "platform/event_sound_factory.h"
 #include "platform/reminders_store_factory.h"
 #include "platform/status_item_factory.h"
 
@@ -32,9 +32,9 @@ const QString characterSizeKey = QStringLiteral("characterSize");
 
 AppDelegate::AppDelegate(Environment environment)
     : m_environment(std::move(environment)),
+      m_sound(m_environment.makeSound ? m_environment.makeSound() : createEventSound()),
       m_reminders(std::make_unique<ReplaceableRemindersStore>(makeReminders())),
-      m_dashboard(std::make_unique<DashboardController>(DashboardController::Environment{
-          m_environment.model, m_environment.settings, m_environment.time, *m_reminders, focusScale()})),
+      m_dashboard(std::make_unique<DashboardController>(dashboardEnvironment())),
       m_storageAlert(m_environment.showStorageAlert ? m_environment.showStorageAlert : showStorageAlert),
       m_greeting(m_environment.settings, m_environment.time),
       m_focusAutoStartTimer(m_environment.time.oneShotTimer())
@@ -56,6 +56,14 @@ std::unique_ptr<RemindersStore> AppDelegate::makeReminders()
     const std::optional<QString> dataFolder =
         dataFile ? std::optional(QFileInfo(*dataFile).absolutePath()) : std::nullopt;
     return createRemindersStore(m_environment.settings, dataFolder, std::move(askUser));
+}
+
+DashboardController::Environment AppDelegate::dashboardEnvironment()
+{
+    DashboardController::Environment environment{
+        m_environment.model, m_environment.settings, m_environment.time, *m_reminders, focusScale()};
+    environment.sound = m_sound.get();
+    return environment;
 }
 
 void AppDelegate::applicationDidFinishLaunching()
@@ -105,7 +113,7 @@ void AppDelegate::makeStatusItem()
 {
     m_status = m_environment.makeStatusItem ? m_environment.makeStatusItem()
                                             : createStatusItem(QString::fromLatin1(appID), QStringLiteral("zaz"));
-    setStatusFace(m_status.get(), QStringLiteral("default"));
+    m_statusFace = std::make_unique<StatusFace>(m_status.get());
     StatusMenu::Actions actions;
     actions.openDashboard = [this] { m_dashboard->present(); };
     actions.openMemo = [this] { m_dashboard->present(QStringLiteral("メモ")); };
@@ -143,14 +151,14 @@ void AppDelegate::offerStatusMenuElsewhere()
 void AppDelegate::wireDashboard()
 {
     // The companion speaks through a countdown and the face in the status item follows
-    // it; the time left shows beside the face. A click on the companion opens the dashboard.
+    // it, with the time left. A click on the companion opens the dashboard.
     m_dashboard->setOnFocusEvent([this](const CompanionEvent &event) {
         m_companion->show(event);
         if (const std::optional<QString> face = statusFaceAfter(event))
-            setStatusFace(m_status.get(), *face);
+            m_statusFace->showFace(*face);
     });
     m_dashboard->setOnFocusRemaining([this](std::optional<qint64> seconds) {
-        showCountdown(m_status.get(), seconds ? std::optional(int(*seconds)) : std::nullopt);
+        m_statusFace->showRemaining(seconds, m_dashboard->focus().selectedSeconds());
     });
     m_companion->onTap = [this] { m_dashboard->present(); };
     m_dashboard->onShowShortcuts = [this] { m_handOff->showDirivo(); };

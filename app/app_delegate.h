@@ -1,12 +1,15 @@
 #pragma once
 
 #include "app/dirivo_hand_off.h"
+#include "app/status_face.h"
 #include "app/status_menu.h"
 #include "app/storage_alert.h"
 #include "base/time_source.h"
 #include "companion/companion_presenter.h"
 #include "companion/daily_greeting.h"
+#include "dashboard/dashboard_controller.h"
 #include "dashboard/settings_window.h"
+#include "platform/event_sound.h"
 #include "platform/login_start.h"
 #include "platform/reminders/replaceable_reminders_store.h"
 #include "platform/reminders/vdir/vdir_reminders_store.h"
@@ -23,7 +26,6 @@ class QMenuBar;
 
 namespace zaz {
 
-class DashboardController;
 class Model;
 class ReminderWatcher;
 class SecureStore;
@@ -55,6 +57,8 @@ public:
         // left empty, the desktop's own.
         std::function<std::unique_ptr<LoginStart>()> makeLoginStart;
         SettingsWindow::ChooseFolder chooseFolder;
+        // The desktop's sound theme; left empty, the system's.
+        std::function<std::unique_ptr<EventSound>()> makeSound;
     };
 
     explicit AppDelegate(Environment environment);
@@ -72,6 +76,7 @@ public:
 
 private:
     std::unique_ptr<RemindersStore> makeReminders();
+    DashboardController::Environment dashboardEnvironment();
     void makeCompanion();
     // The status item with the mascot's face, and its menu.
     void makeStatusItem();
@@ -85,6 +90,8 @@ private:
     void followFrontmostApplication();
 
     Environment m_environment;
+    // Before the dashboard, which plays it at the end of a countdown.
+    std::unique_ptr<EventSound> m_sound;
     // Before the companion, which listens to it until its end.
     std::unique_ptr<FrontmostApplication> m_frontmost;
     std::unique_ptr<Workspace> m_workspace;
@@ -97,6 +104,8 @@ private:
     std::unique_ptr<StatusMenu> m_statusMenu;
     // Absent where the desktop offers no way to show one; shows m_statusMenu, so it goes first.
     std::unique_ptr<StatusItem> m_status;
+    // The face and the countdown in m_status.
+    std::unique_ptr<StatusFace> m_statusFace;
     StorageAlert m_storageAlert;
     std::unique_ptr<ReminderWatcher> m_reminderWatcher;
     DailyGreeting m_greeting;

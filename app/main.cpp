@@ -1,6 +1,7 @@
 #include "app/app_delegate.h"
 #include "app/application_names.h"
 #include "app/display_platform.h"
+#include "app/qt_translations.h"
 #include "base/accent.h"
 #include "base/app_identity.h"
 #include "base/system_time_source.h"
@@ -39,6 +40,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     zaz::setApplicationNames();
     QApplication::setPalette(zaz::withAccentHighlight(QApplication::palette()));
+    // The interface is Japanese: so are Qt's own menus and dialogs.
+    zaz::installQtJapanese(app);
     // Settings follow the same folder rules as the data: never "/" when HOME is unset,
     // never a relative XDG_CONFIG_HOME.
     if (const std::optional<QString> config = zaz::configHome())
@@ -53,7 +56,8 @@ int main(int argc, char *argv[])
     zaz::SystemTimeSource time;
     zaz::SystemSettingsStore settings;
     // The personal data, read from its file now.
-    zaz::AppDelegate delegate({time, settings, zaz::Model::shared(), zaz::SecureStore::shared(), {}, {}, {}, {}, {}});
+    zaz::AppDelegate delegate(
+        {time, settings, zaz::Model::shared(), zaz::SecureStore::shared(), {}, {}, {}, {}, {}, {}});
     QTimer::singleShot(0, &delegate, &zaz::AppDelegate::applicationDidFinishLaunching);
     // Started again while running: the dashboard comes forward.
     instance->serve([&delegate] { delegate.dashboard()->present(); });

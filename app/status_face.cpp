@@ -2,6 +2,7 @@
 
 #include "base/accent.h"
 #include "base/resource_path.h"
+#include "pixel/pixel_art_icon.h"
 #include "platform/status_item.h"
 
 #include <QPainter>
@@ -11,7 +12,7 @@ namespace zaz {
 
 namespace {
 
-const QString toolTip = QStringLiteral("zaz");
+const QString toolTipTitle = QStringLiteral("zaz");
 // The widest countdown shown, so panels keep the label's width steady.
 const QString countdownGuide = QStringLiteral(" 00:00");
 
@@ -41,39 +42,81 @@ QImage sparkles(int size)
     painter.drawPath(star(14, 4, 3));
     painter.drawPath(star(14.5, 14.5, 2.2));
     painter.end();
-    image.setDevicePixelRatio(size / 18.0);
     return image;
+}
+
+// The 18 px face at `size`: enlarged by whole pixels where that fills the square well,
+// else scaled smoothly from the art twice its size.
+QImage faceAt(int size, const QImage &art)
+{
+    if (std::optional<QImage> crisp = crispIcon(size, art))
+        return *crisp;
+    const QImage large = art.scaled(art.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return centredOnSquare(size, large.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+// Whole minutes, rounded up: what the ring shows of `seconds`.
+qint64 wholeMinutes(qint64 seconds)
+{
+    return seconds / 60 + (seconds % 60 > 0 ? 1 : 0);
 }
 
 } // namespace
 
+QList<int> statusPictureSizes()
+{
+    return {16, 22, 24, 32, 44, 48, 64, 96};
+}
+
 QList<QImage> statusFaceImages(const QString &folder, const QString &name)
 {
-    QList<QImage> images;
-    // Both are 18 by 18 points; the second has two pixels per point.
-    for (const auto &[suffix, pixelRatio] : {std::pair{".png", 1}, std::pair{"@2x.png", 2}}) {
-        QImage image(folder + QStringLiteral("/face-") + name + QLatin1String(suffix));
-        if (image.isNull())
-            continue;
-        image.setDevicePixelRatio(pixelRatio);
-        images.append(image);
+    const QString base = folder + QStringLiteral("/face-") + name;
+    QImage art(base + QStringLiteral(".png"));
+    if (art.isNull()) {
+        // The twin holds every pixel of the art twice over.
+        const QImage twin(base + QStringLiteral("@2x.png"));
+        if (twin.isNull())
+            return {};
+        art = twin.scaled(twin.size() / 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     }
+    art.setDevicePixelRatio(1);
+    QList<QImage> images;
+    for (int size : statusPictureSizes())
+        images.append(faceAt(size, art));
     return images;
 }
 
 QList<QImage> sparklesSymbol()
 {
-    return {sparkles(18), sparkles(36)};
+    QList<QImage> images;
+    for (int size : statusPictureSizes())
+        images.append(sparkles(size));
+    return images;
 }
 
-void setStatusFace(StatusItem *item, const QString &name)
+QList<QImage> withTimeRing(QList<QImage> pictures, double fractionLeft)
 {
-    if (!item)
-        return;
-    const std::optional<QString> folder = resource(QStringLiteral("assets/menubar"));
-    const QList<QImage> face = folder ? statusFaceImages(*folder, name) : QList<QImage>();
-    item->setIcon(face.isEmpty() ? sparklesSymbol() : face);
-    item->setToolTip(toolTip);
+    const double left = std::clamp(fractionLeft, 0.0, 1.0);
+    for (QImage &picture : pictures) {
+        picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const qreal size = std::min(picture.width(), picture.height());
+        // Two pixels at 16 px, thicker on larger pictures.
+        const qreal width = std::max<qreal>(2, std::round(size / 8));
+        const QRectF ring = QRectF(0, 0, size, size).adjusted(width / 2, width / 2, -width / 2, -width / 2);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        // Clear under the ring, so the face's own outline cannot be mistaken for it.
+        painter.setCompositionMode(QPainter::CompositionMode_Clear);
+        painter.setPen(QPen(Qt::black, width + 1, Qt::SolidLine, Qt::FlatCap));
+        painter.drawEllipse(ring);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setPen(QPen(QColor(128, 128, 128, 150), width, Qt::SolidLine, Qt::FlatCap));
+        painter.drawEllipse(ring);
+        // Qt's angles are sixteenths of a degree, counter-clockwise from three o'clock.
+        painter.setPen(QPen(accent, width, Qt::SolidLine, Qt::FlatCap));
+        painter.drawArc(ring, 90 * 16, -qRound(left * 360 * 16));
+    }
+    return pictures;
 }
 
 std::optional<QString> statusFaceAfter(const CompanionEvent &event)
@@ -96,20 +139,65 @@ std::optional<QString> statusFaceAfter(const CompanionEvent &event)
     return std::nullopt;
 }
 
-QString countdownText(int seconds)
+QString countdownText(qint64 seconds)
 {
-    const int left = std::max(seconds, 0);
-    return QString::asprintf(" %02d:%02d", left / 60, left % 60);
+    const qint64 left = std::max<qint64>(seconds, 0);
+    return QString::asprintf(" %02lld:%02lld", static_cast<long long>(left / 60), static_cast<long long>(left % 60));
 }
 
-void showCountdown(StatusItem *item, std::optional<int> seconds)
+StatusFace::StatusFace(StatusItem *item) : m_item(item)
 {
-    if (!item)
+    if (!m_item)
         return;
-    if (seconds)
-        item->setLabel(countdownText(*seconds), countdownGuide);
-    else
-        item->setLabel({}, {});
+    m_item->onShowsLabelChanged = [this](bool) { update(); };
+    update();
+}
+
+StatusFace::~StatusFace()
+{
+    if (m_item)
+        m_item->onShowsLabelChanged = nullptr;
+}
+
+void StatusFace::showFace(const QString &name)
+{
+    m_face = name;
+    update();
+}
+
+void StatusFace::showRemaining(std::optional<qint64> seconds, qint64 length)
+{
+    m_seconds = seconds;
+    m_length = length;
+    update();
+}
+
+void StatusFace::update()
+{
+    if (!m_item)
+        return;
+    // The label goes out whatever the panel: one that draws it without being known to
+    // shows the time twice rather than not at all.
+    const bool labelShown = m_item->showsLabel();
+    m_item->setLabel(m_seconds ? countdownText(*m_seconds) : QString(), m_seconds ? countdownGuide : QString());
+    m_item->setToolTip(
+        toolTipTitle, m_seconds ? QStringLiteral("残り ") + countdownText(*m_seconds).trimmed() : QString());
+
+    // The ring's minutes: left, and of the whole countdown.
+    std::optional<std::pair<qint64, qint64>> ring;
+    if (m_seconds && !labelShown)
+        ring = std::pair(wholeMinutes(std::max<qint64>(*m_seconds, 0)), std::max<qint64>(wholeMinutes(m_length), 1));
+    const auto drawn = std::pair(m_face, ring);
+    if (m_drawn == drawn)
+        return;
+    m_drawn = drawn;
+    const std::optional<QString> folder = resource(QStringLiteral("assets/menubar"));
+    QList<QImage> pictures = folder ? statusFaceImages(*folder, m_face) : QList<QImage>();
+    if (pictures.isEmpty())
+        pictures = sparklesSymbol();
+    if (ring)
+        pictures = withTimeRing(std::move(pictures), double(ring->first) / double(ring->second));
+    m_item->setIcon(pictures);
 }
 
 } // namespace zaz

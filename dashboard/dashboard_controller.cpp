@@ -1,4 +1,5 @@
 #include "dashboard/dashboard_controller.h"
+#include "dashboard/focus_settings.h"
 
 #include "base/desktop_texts.h"
 #include "dashboard/focus_panel.h"
@@ -403,9 +404,14 @@ void DashboardController::setButtonTitle(const QString &title)
     m_focusPanel->toggleButton()->setText(title);
 }
 
-void DashboardController::beep()
+void DashboardController::playEndSound()
 {
-    m_environment.beep();
+    // Read at each end, so a change in the settings applies to the next one.
+    if (!m_environment.settings.readBool(focusEndSoundKey, true))
+        return;
+    // The theme's sound where there is one; the bell, which many desktops mute, otherwise.
+    if (!m_environment.sound || !m_environment.sound->play(QStringLiteral("complete")))
+        m_environment.beep();
 }
 
 void DashboardController::roomSay(const QString &text)

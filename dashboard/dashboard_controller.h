@@ -4,6 +4,7 @@
 #include "companion/companion_event.h"
 #include "dashboard/focus_countdown.h"
 #include "dashboard/memo_share_menu.h"
+#include "platform/event_sound.h"
 #include "platform/reminders_store.h"
 #include "platform/settings_store.h"
 
@@ -51,6 +52,8 @@ public:
         MemoShareMenu::Actions share = MemoShareMenu::systemActions();
         // Opens a folder with the desktop's handler; false when there is none.
         std::function<bool(const QString &folder)> openFolder = openWithDesktop;
+        // The desktop's sound theme, for the end of a countdown; without one, the bell.
+        EventSound *sound = nullptr;
     };
 
     static bool openWithDesktop(const QString &folder);
@@ -98,7 +101,7 @@ private:
     void showRemaining(qint64 seconds) override;
     void showFinished() override;
     void setButtonTitle(const QString &title) override;
-    void beep() override;
+    void playEndSound() override;
     void roomSay(const QString &text) override;
     void roomMove(const QString &spot) override;
     void hideWindow() override;

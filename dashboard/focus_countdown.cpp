@@ -54,7 +54,6 @@ FocusCountdown::FocusCountdown(View &view, double scale, TimeSource &time)
       m_scale(scale),
       m_time(time),
       m_tickTimer(time.repeatingTimer()),
-      m_hideTimer(time.oneShotTimer()),
       m_selectedSeconds(focusLength(shortBase, scale)),
       m_seconds(m_selectedSeconds)
 {
@@ -129,9 +128,11 @@ void FocusCountdown::toggle()
         emitEvent(CompanionEvent::focusPaused());
         return;
     }
-    // A finished countdown runs again in full.
-    if (m_seconds == 0)
+    // A finished countdown runs again in full, shown at once in place of "完了".
+    if (m_seconds == 0) {
         m_seconds = m_selectedSeconds;
+        m_view.showRemaining(m_seconds);
+    }
     setButtonTitle(runningTitle);
     m_view.roomSay(QStringLiteral("ここで見守ってるね。"));
     m_startMsecs = m_time.now().toMSecsSinceEpoch();
@@ -173,7 +174,7 @@ void FocusCountdown::finish()
 {
     stopCounting();
     setButtonTitle(finishedTitle);
-    m_view.beep();
+    m_view.playEndSound();
     m_view.showFinished();
     m_view.roomSay(QStringLiteral("おつかれさま。ひと息つこう。"));
     emitEvent(CompanionEvent::focusFinished());
@@ -218,8 +219,11 @@ void FocusCountdown::emitEvent(const CompanionEvent &event)
     }
     if (kind == CompanionEvent::Kind::focusStarted || kind == CompanionEvent::Kind::focusResumed) {
         // The window steps aside once the user has seen the countdown start, unless it
-        // was paused again in the meantime.
-        m_hideTimer->start(hideDelay, [this] {
+        // was paused again in the meantime. Each start has its own check: a pause and
+        // resume in between must not put off the first one.
+        std::erase_if(m_hideChecks, [](const std::unique_ptr<Timer> &check) { return !check->isActive(); });
+        m_hideChecks.push_back(m_time.oneShotTimer());
+        m_hideChecks.back()->start(hideDelay, [this] {
             if (running())
                 m_view.hideWindow();
         });

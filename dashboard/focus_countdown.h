@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace zaz {
 
@@ -32,7 +33,8 @@ public:
         // The display: "完了" in the accent colour.
         virtual void showFinished() = 0;
         virtual void setButtonTitle(const QString &title) = 0;
-        virtual void beep() = 0;
+        // The end of a countdown: a sound the user can hear from another window.
+        virtual void playEndSound() = 0;
         virtual void roomSay(const QString &text) = 0;
         virtual void roomMove(const QString &spot) = 0;
         // Orders the dashboard window out (hidden, not closed) and stops the room.
@@ -87,7 +89,8 @@ private:
     double m_scale;
     TimeSource &m_time;
     std::unique_ptr<Timer> m_tickTimer;
-    std::unique_ptr<Timer> m_hideTimer;
+    // The pending checks whether to hide the window, one per start or resume.
+    std::vector<std::unique_ptr<Timer>> m_hideChecks;
     qint64 m_selectedSeconds;
     qint64 m_seconds;
     // While running: when the count (re)started, in milliseconds since the epoch, and the

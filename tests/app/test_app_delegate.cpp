@@ -13,6 +13,7 @@
 #include "platform/reminders/fake/fake_reminders_store.h"
 #include "platform/settings/qsettings/system_settings_store.h"
 #include "tests/support/dummy_keychain.h"
+#include "tests/support/fake_event_sound.h"
 #include "tests/support/fake_login_start.h"
 #include "tests/support/fake_status_item.h"
 #include "tests/support/manual_time.h"
@@ -72,7 +73,12 @@ struct Launch {
                   return made;
               },
               [this](const QString &message) { alerts << message; }, [] { return std::make_unique<FakeLoginStart>(); },
-              [this](QWidget *, const QString &) { return chosenFolder; }})
+              [this](QWidget *, const QString &) { return chosenFolder; },
+              [this] {
+                  auto made = std::make_unique<FakeEventSound>();
+                  sound = made.get();
+                  return made;
+              }})
     {
         // As in the program, the launch runs from the event loop, after what was posted
         // while everything was made.
@@ -97,17 +103,18 @@ struct Launch {
     Model model;
     FakeRemindersStore *reminders = nullptr;
     FakeStatusItem *status = nullptr;
+    FakeEventSound *sound = nullptr;
     QStringList alerts;
     // What the settings window's folder dialog answers.
     QString chosenFolder;
     AppDelegate delegate;
 };
 
-// The pictures setStatusFace() shows for `face`.
+// The pictures a status item shows for `face` with no countdown.
 QList<QImage> facePictures(const QString &face)
 {
     FakeStatusItem item;
-    setStatusFace(&item, face);
+    StatusFace(&item).showFace(face);
     return item.icon;
 }
 
@@ -227,11 +234,12 @@ private slots:
     }
 
     // The face beside the countdown follows the focus timer, and the time left shows
-    // beside it while a countdown runs.
+    // beside it (on a panel that draws labels) and in the tooltip while a countdown runs.
     void theStatusItemFollowsACountdown()
     {
         m_settings.setValue("companionLastGreetingDay", "2026-03-05");
         Launch launch(morning, m_settings);
+        launch.status->setShowsLabel(true);
         QVERIFY(facePictures("cheerful") != facePictures("default"));
         QCOMPARE(launch.status->icon, facePictures("default"));
         QCOMPARE(launch.status->label, QString());
@@ -244,6 +252,7 @@ private slots:
         launch.time.advance(64s);
         QCOMPARE(launch.status->label, QString(" 23:55"));
         QCOMPARE(launch.status->toolTip, QString("zaz"));
+        QCOMPARE(launch.status->toolTipText, QString("残り 23:55"));
 
         dashboard->toggleFocus();
         QCOMPARE(launch.status->icon, facePictures("sleepy"));
@@ -255,6 +264,8 @@ private slots:
         QCOMPARE(launch.said(), CompanionEvent::focusFinished().message());
         QCOMPARE(launch.status->icon, facePictures("default"));
         QCOMPARE(launch.status->label, QString());
+        QCOMPARE(launch.status->toolTipText, QString());
+        QCOMPARE(launch.sound->requested, QStringList{"complete"});
     }
 
     // Started with reminders already due: the watcher runs from launch on the app's one

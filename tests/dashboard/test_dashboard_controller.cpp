@@ -1,6 +1,7 @@
 #include "base/accent.h"
 #include "dashboard/dashboard_controller.h"
 #include "dashboard/focus_panel.h"
+#include "dashboard/focus_settings.h"
 #include "dashboard/memo_panel.h"
 #include "dashboard/room_view.h"
 #include "dashboard/segmented_control.h"
@@ -8,6 +9,7 @@
 #include "dashboard/todo_tab.h"
 #include "memo_store_fixture.h"
 #include "platform/reminders/fake/fake_reminders_store.h"
+#include "tests/support/fake_event_sound.h"
 #include "tests/support/manual_time.h"
 #include "tests/support/memory_settings.h"
 
@@ -48,7 +50,8 @@ struct Dashboard {
                 [this](const QString &folder) {
                     opened << folder;
                     return true;
-                }});
+                },
+                &sound});
         controller->setOnFocusEvent([this](const CompanionEvent &event) { events << event.kind(); });
     }
     QWidget *window() const { return controller->window(); }
@@ -66,6 +69,7 @@ struct Dashboard {
     FakeRemindersStore reminders;
     QStringList opened;
     int beeps = 0;
+    FakeEventSound sound;
     QList<CompanionEvent::Kind> events;
     std::unique_ptr<DashboardController> controller;
 };
@@ -586,8 +590,40 @@ private slots:
         QLabel *display = dashboard.controller->focusPanel()->display();
         QCOMPARE(display->text(), QString("完了"));
         QCOMPARE(display->palette().color(QPalette::WindowText), accent);
-        QCOMPARE(dashboard.beeps, 1);
+        QCOMPARE(dashboard.sound.requested, QStringList{"complete"});
+        QCOMPARE(dashboard.beeps, 0);
         QCOMPARE(dashboard.controller->focusPanel()->toggleButton()->text(), QString("もう一度"));
+    }
+
+    // The end of a countdown plays the theme's "complete" where the setting allows; the
+    // bell where the theme cannot play it.
+    void theEndSound_data()
+    {
+        QTest::addColumn<QVariant>("setting");
+        QTest::addColumn<bool>("themePlays");
+        QTest::addColumn<QStringList>("requested");
+        QTest::addColumn<int>("beeps");
+        QTest::newRow("unset: on") << QVariant() << true << QStringList{"complete"} << 0;
+        QTest::newRow("on") << QVariant(true) << true << QStringList{"complete"} << 0;
+        QTest::newRow("no theme or server: the bell") << QVariant(true) << false << QStringList{"complete"} << 1;
+        QTest::newRow("off: silent") << QVariant(false) << true << QStringList{} << 0;
+    }
+    void theEndSound()
+    {
+        QFETCH(QVariant, setting);
+        QFETCH(bool, themePlays);
+        QFETCH(QStringList, requested);
+        QFETCH(int, beeps);
+        Dashboard dashboard(noon, {}, 0.01);
+        if (setting.isValid())
+            dashboard.settings.setValue(focusEndSoundKey, setting);
+        dashboard.sound.plays = themePlays;
+        dashboard.controller->toggleFocus();
+        dashboard.time.advance(14s);
+        QVERIFY(dashboard.sound.requested.isEmpty());
+        dashboard.time.advance(1s);
+        QCOMPARE(dashboard.sound.requested, requested);
+        QCOMPARE(dashboard.beeps, beeps);
     }
 
     void presetsChangeTheLength()

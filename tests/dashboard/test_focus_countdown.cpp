@@ -36,7 +36,7 @@ public:
     void showRemaining(qint64 seconds) override { display = focusClockText(seconds); }
     void showFinished() override { display = QStringLiteral("完了 (accent)"); }
     void setButtonTitle(const QString &title) override { button = title; }
-    void beep() override { ++beeps; }
+    void playEndSound() override { ++beeps; }
     void roomSay(const QString &text) override { said << text; }
     void roomMove(const QString &to) override { spot = to; }
     void hideWindow() override { ++hides; }
@@ -279,22 +279,44 @@ private slots:
         QCOMPARE(fixture.view.said.last(), lastWords);
     }
 
-    // The window steps aside 1.2 s after a start or resume, unless paused by then.
+    // The window steps aside 1.2 s after each start or resume, if running then. Each
+    // start keeps its own moment: a later resume does not put off an earlier start's.
+    void theWindowHidesAfterAStart_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<int>("hidesBefore");
+        QTest::addColumn<int>("hidesAt");
+        QTest::newRow("start") << QStringList{"toggle", "wait 1199"} << 0 << 1;
+        QTest::newRow("paused by then") << QStringList{"toggle", "wait 600", "toggle", "wait 599"} << 0 << 0;
+        QTest::newRow("start, pause, resume: hidden 1.2 s after the start")
+            << QStringList{"toggle", "wait 300", "toggle", "wait 300", "toggle", "wait 599"} << 0 << 1;
+        QTest::newRow("and again 1.2 s after the resume")
+            << QStringList{"toggle", "wait 300", "toggle", "wait 300", "toggle", "wait 1199"} << 1 << 2;
+    }
     void theWindowHidesAfterAStart()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(int, hidesBefore);
+        QFETCH(int, hidesAt);
+        Fixture fixture;
+        for (const QString &step : steps)
+            fixture.run(step);
+        QCOMPARE(fixture.view.hides, hidesBefore);
+        fixture.wait(1ms);
+        QCOMPARE(fixture.view.hides, hidesAt);
+    }
+
+    // もう一度 shows the full length at once, not "完了" until the first second is gone.
+    void againShowsTheFullLengthAtOnce()
     {
         Fixture fixture;
         fixture.countdown.toggle();
-        fixture.wait(1199ms);
-        QCOMPARE(fixture.view.hides, 0);
-        fixture.wait(1ms);
-        QCOMPARE(fixture.view.hides, 1);
-
+        fixture.wait(1500s);
+        QCOMPARE(fixture.view.display, QString("完了 (accent)"));
         fixture.countdown.toggle();
-        fixture.countdown.toggle();
-        fixture.wait(600ms);
-        fixture.countdown.toggle();
-        fixture.wait(5s);
-        QCOMPARE(fixture.view.hides, 1);
+        QCOMPARE(fixture.view.display, QString("25:00"));
+        fixture.wait(1s);
+        QCOMPARE(fixture.view.display, QString("24:59"));
     }
 
     void nothingIsReportedWhileUntouched()

@@ -265,23 +265,59 @@ private slots:
         QCOMPARE(panel.property("XAyatanaLabel").toString(), QString());
     }
 
-    void toolTipCarriesTheLabel()
+    // Hosts read the tooltip again only after NewToolTip: one for each change, none else.
+    void toolTipChangesAreSignalled()
     {
         auto item = makeItem();
         Panel panel(item->serviceName());
         SignalLog log(panel.bus, item->serviceName(), "/StatusNotifierItem", {itemInterface});
-        item->setToolTip("zaz");
-        item->setLabel(" 01:05", " 00:00");
+        item->setToolTip("zaz", "残り 01:05");
+        item->setToolTip("zaz", "残り 01:05");
         const QVariant property = panel.property("ToolTip");
         QCOMPARE(property.value<QDBusArgument>().currentSignature(), "(sa(iiay)ss)");
         SniToolTip toolTip = qdbus_cast<SniToolTip>(property);
         QCOMPARE(toolTip.title, "zaz");
-        QCOMPARE(toolTip.description, " 01:05");
+        QCOMPARE(toolTip.description, "残り 01:05");
 
-        item->setToolTip("Ruvove");
+        item->setLabel(" 01:04", " 00:00");
+        item->setToolTip("zaz", {});
         toolTip = qdbus_cast<SniToolTip>(panel.property("ToolTip"));
-        QCOMPARE(toolTip.title, "Ruvove");
-        QCOMPARE(log.names(), (QStringList{"XAyatanaNewLabel", "NewToolTip"}));
+        QCOMPARE(toolTip.description, QString());
+        QCOMPARE(log.names(), (QStringList{"NewToolTip", "XAyatanaNewLabel", "NewToolTip"}));
+    }
+
+    // The program that owns the watcher's name tells whether labels are drawn.
+    void labelsAreShownWhereTheHostDrawsThem_data()
+    {
+        QTest::addColumn<QString>("program"); // empty: the process cannot be named
+        QTest::addColumn<bool>("shows");
+        QTest::newRow("GNOME Shell's AppIndicator extension") << "gnome-shell" << true;
+        QTest::newRow("Ayatana indicators") << "ayatana-indicator-application-service" << true;
+        QTest::newRow("Unity indicators") << "indicator-application-service" << true;
+        QTest::newRow("Xfce's panel") << "xfce4-panel" << false;
+        QTest::newRow("KDE Plasma") << "kded5" << false;
+        QTest::newRow("unknown") << "" << false;
+    }
+    void labelsAreShownWhereTheHostDrawsThem()
+    {
+        QFETCH(QString, program);
+        QFETCH(bool, shows);
+        QList<qint64> asked;
+        StatusNotifierItem item(
+            QDBusConnection::sessionBus(), "app.zaz.test", "zaz", [&](qint64 pid) -> std::optional<QString> {
+                asked << pid;
+                return program.isEmpty() ? std::nullopt : std::optional(program);
+            });
+        QList<bool> changes;
+        item.onShowsLabelChanged = [&](bool now) { changes << now; };
+        {
+            Watcher watcher; // in this process
+            QTRY_COMPARE(asked, QList<qint64>{QCoreApplication::applicationPid()});
+            QTRY_COMPARE(item.showsLabel(), shows);
+        }
+        // A panel gone draws nothing.
+        QTRY_VERIFY(!item.showsLabel());
+        QCOMPARE(changes, shows ? (QList<bool>{true, false}) : QList<bool>{});
     }
 
     void exportsTheMenuLayout()

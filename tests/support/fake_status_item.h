@@ -20,9 +20,14 @@ public:
         label = text;
         labelGuide = guide;
     }
-    void setToolTip(const QString &text) override { toolTip = text; }
+    void setToolTip(const QString &title, const QString &text) override
+    {
+        toolTip = title;
+        toolTipText = text;
+    }
     void setMenu(QMenu *newMenu) override { menu = newMenu; }
     bool isHostPresent() const override { return hostPresent; }
+    bool showsLabel() const override { return labelShown; }
 
     // Changes the answer of isHostPresent() as a panel coming or going would.
     void setHostPresent(bool present)
@@ -32,13 +37,23 @@ public:
             onHostPresenceChanged(present);
     }
 
+    // Changes the answer of showsLabel() as another panel taking over would.
+    void setShowsLabel(bool shows)
+    {
+        labelShown = shows;
+        if (onShowsLabelChanged)
+            onShowsLabelChanged(shows);
+    }
+
     QList<QImage> icon;
     int iconsSet = 0;
     QString label;
     QString labelGuide;
     QString toolTip;
+    QString toolTipText;
     QPointer<QMenu> menu;
     bool hostPresent = false;
+    bool labelShown = false;
 };
 
 } // namespace zaz

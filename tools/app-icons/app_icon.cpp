@@ -1,9 +1,6 @@
 #include "tools/app-icons/app_icon.h"
 
-#include <QPainter>
-
-#include <algorithm>
-#include <optional>
+#include "pixel/pixel_art_icon.h"
 
 namespace zaz {
 
@@ -20,31 +17,6 @@ QRect opaqueBounds(const QImage &image)
         }
     }
     return bounds;
-}
-
-// `picture` copied pixel for pixel into the middle of a transparent square, whatever
-// device pixel ratio it was read with (an "@2x" file name sets one).
-QImage centredOnSquare(int size, QImage picture)
-{
-    picture.setDevicePixelRatio(1);
-    QImage icon(size, size, QImage::Format_ARGB32);
-    icon.fill(Qt::transparent);
-    QPainter painter(&icon);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage((size - picture.width()) / 2, (size - picture.height()) / 2, picture);
-    return icon;
-}
-
-// `picture` enlarged by a whole number of pixels per pixel so that its longest side fits
-// and fills at least three quarters of `size`; nothing if no factor does.
-std::optional<QImage> crispIcon(int size, const QImage &picture)
-{
-    const int longest = std::max(picture.width(), picture.height());
-    const int factor = size / longest;
-    if (factor == 0 || 4 * factor * longest < 3 * size)
-        return std::nullopt;
-    return centredOnSquare(
-        size, picture.scaled(picture.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation));
 }
 
 } // namespace

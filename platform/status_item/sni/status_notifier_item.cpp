@@ -1,5 +1,6 @@
 #include "platform/status_item/sni/status_notifier_item.h"
 
+#include "platform/process_program.h"
 #include "platform/status_item/sni/dbus_menu_exporter.h"
 
 #include <QCoreApplication>
@@ -24,13 +25,15 @@ int itemsMade = 0;
 
 } // namespace
 
-StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, const QString &id, const QString &title)
+StatusNotifierItem::StatusNotifierItem(
+    QDBusConnection bus, const QString &id, const QString &title, ProgramOfProcess programOf)
     : m_bus(std::move(bus)),
       m_serviceName(
           QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(QCoreApplication::applicationPid()).arg(++itemsMade)),
       m_id(id),
       m_title(title),
-      m_toolTip(title),
+      m_programOf(programOf ? std::move(programOf) : ProgramOfProcess(&programOfProcess)),
+      m_toolTipTitle(title),
       m_watcherWatch(watcherService, m_bus, QDBusServiceWatcher::WatchForOwnerChange)
 {
     registerSniTypes();
@@ -40,10 +43,12 @@ StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, const QString &id, c
     // A watcher that appears (the panel started, or restarted) learns of us again.
     connect(&m_watcherWatch, &QDBusServiceWatcher::serviceOwnerChanged, this,
         [this](const QString &, const QString &, const QString &newOwner) {
-            if (newOwner.isEmpty())
+            if (newOwner.isEmpty()) {
                 setHostPresent(false);
-            else
+                setShowsLabel(false);
+            } else {
                 registerWithWatcher();
+            }
         });
     for (const char *signal : {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"})
         m_bus.connect(
@@ -73,16 +78,16 @@ void StatusNotifierItem::setLabel(const QString &text, const QString &guide)
         return;
     m_label = text;
     m_labelGuide = guide;
-    // One signal a change: panels showing labels read them from it; the tooltip, which
-    // carries the label too, is read when it is shown.
     emit XAyatanaNewLabel(m_label, m_labelGuide);
 }
 
-void StatusNotifierItem::setToolTip(const QString &text)
+void StatusNotifierItem::setToolTip(const QString &title, const QString &text)
 {
-    if (text == m_toolTip)
+    if (title == m_toolTipTitle && text == m_toolTipText)
         return;
-    m_toolTip = text;
+    m_toolTipTitle = title;
+    m_toolTipText = text;
+    // Hosts read the tooltip again only when told.
     emit NewToolTip();
 }
 
@@ -128,11 +133,44 @@ void StatusNotifierItem::registerWithWatcher()
     auto *pending = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *reply) {
         reply->deleteLater();
-        if (reply->isError())
+        if (reply->isError()) {
             setHostPresent(false);
-        else
+        } else {
             askWhetherHostPresent();
+            askWhoHosts();
+        }
     });
+}
+
+bool StatusNotifierItem::programDrawsLabels(const QString &program)
+{
+    static const QStringList labelHosts{QStringLiteral("gnome-shell"),
+        QStringLiteral("ayatana-indicator-application-service"), QStringLiteral("indicator-application-service")};
+    return labelHosts.contains(program);
+}
+
+void StatusNotifierItem::askWhoHosts()
+{
+    const QDBusMessage call =
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"))
+        << watcherService;
+    auto *pending = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *reply) {
+        reply->deleteLater();
+        const QDBusPendingReply<uint> pid = *reply;
+        const std::optional<QString> program = pid.isError() ? std::nullopt : m_programOf(pid.value());
+        setShowsLabel(program && programDrawsLabels(*program));
+    });
+}
+
+void StatusNotifierItem::setShowsLabel(bool shows)
+{
+    if (shows == m_showsLabel)
+        return;
+    m_showsLabel = shows;
+    if (onShowsLabelChanged)
+        onShowsLabelChanged(shows);
 }
 
 void StatusNotifierItem::askWhetherHostPresent()

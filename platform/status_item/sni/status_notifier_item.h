@@ -9,7 +9,9 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace zaz {
 
@@ -21,6 +23,11 @@ class DBusMenuExporter;
 // registers with the StatusNotifierWatcher whenever one appears, since the panel may
 // start after the program or restart while it runs. Every change sends one signal, and
 // only when something changed.
+//
+// Whether the panel draws the label is told by the program that owns the watcher's name:
+// the hosts that draw it also run the watcher (gnome-shell with the AppIndicator
+// extension, the Ayatana and Unity indicator services); xfce4-panel, KDE Plasma, LXQt
+// and the rest draw no label, and so does any host that cannot be named.
 class StatusNotifierItem : public QObject, public StatusItem {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierItem")
@@ -43,16 +50,24 @@ class StatusNotifierItem : public QObject, public StatusItem {
     Q_PROPERTY(QString XAyatanaLabel READ label)
     Q_PROPERTY(QString XAyatanaLabelGuide READ labelGuide)
 public:
+    // The program a process runs, where known.
+    using ProgramOfProcess = std::function<std::optional<QString>(qint64 pid)>;
+
     // `id` names the program to the panel (its application identifier), `title` to people.
-    StatusNotifierItem(QDBusConnection bus, const QString &id, const QString &title);
+    // `programOf` names the program running the watcher; left empty, the system tells.
+    StatusNotifierItem(QDBusConnection bus, const QString &id, const QString &title, ProgramOfProcess programOf = {});
     ~StatusNotifierItem() override;
 
     // StatusItem
     void setIcon(const QList<QImage> &sizes) override;
     void setLabel(const QString &text, const QString &guide) override;
-    void setToolTip(const QString &text) override;
+    void setToolTip(const QString &title, const QString &text) override;
     void setMenu(QMenu *menu) override;
     bool isHostPresent() const override { return m_hostPresent; }
+    bool showsLabel() const override { return m_showsLabel; }
+
+    // Whether the host run by `program` draws XAyatanaLabel.
+    static bool programDrawsLabels(const QString &program);
 
     // The bus name the item is published under.
     QString serviceName() const { return m_serviceName; }
@@ -65,8 +80,7 @@ public:
     QString noText() const { return {}; }
     QList<SniPixmap> noPixmaps() const { return {}; }
     QList<SniPixmap> iconPixmap() const { return m_icon; }
-    // The label goes under the title, so panels without labels show it on hover.
-    SniToolTip toolTip() const { return {{}, {}, m_toolTip, m_label}; }
+    SniToolTip toolTip() const { return {{}, {}, m_toolTipTitle, m_toolTipText}; }
     bool itemIsMenu() const { return true; }
     QDBusObjectPath menuPath() const;
     QString label() const { return m_label; }
@@ -91,6 +105,9 @@ private slots:
 
 private:
     void setHostPresent(bool present);
+    // Learns from the watcher's owner whether the panel draws labels.
+    void askWhoHosts();
+    void setShowsLabel(bool shows);
     void popUpMenu(int x, int y);
 
     QDBusConnection m_bus;
@@ -98,13 +115,16 @@ private:
     QString m_id;
     QString m_title;
     QList<SniPixmap> m_icon;
-    QString m_toolTip;
+    ProgramOfProcess m_programOf;
+    QString m_toolTipTitle;
+    QString m_toolTipText;
     QString m_label;
     QString m_labelGuide;
     QPointer<QMenu> m_menu;
     std::unique_ptr<DBusMenuExporter> m_menuExporter;
     QDBusServiceWatcher m_watcherWatch;
     bool m_hostPresent = false;
+    bool m_showsLabel = false;
 };
 
 } // namespace zaz
