@@ -252,9 +252,6 @@ void DashboardController::selectTab(int index)
     m_environment.settings.setValue(tabKey, sections()[index]);
     m_tabSelector->setSelectedIndex(index);
     m_room->say(tabWords()[index]);
-    // Access may have been given or taken back elsewhere meanwhile.
-    if (m_tabs->currentWidget() == m_todoTab)
-        m_todoList->refreshAuthorization();
 }
 
 void DashboardController::greet()

@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QtTest>
 
-
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using namespace zaz;
@@ -198,6 +197,49 @@ private slots:
         fake.accessState = RemindersAccess::Granted;
         m_time->advance(60s);
         QTRY_COMPARE(announcedTitles(), QStringList{u"Call"_s});
+    }
+
+    // Access granted through a request is used at once, not a minute later.
+    void grantedAccessIsUsedAtOnce()
+    {
+        FakeRemindersStore fake;
+        Reminder due;
+        due.identifier = u"x"_s;
+        due.title = u"Call"_s;
+        due.due = at(9, 0);
+        fake.items.append(due);
+        makeWatcher(fake);
+        m_watcher->start();
+        QVERIFY(requestAccess(fake));
+        QTRY_COMPARE(announcedTitles(), QStringList{u"Call"_s});
+    }
+
+    // A to-do due on a day comes up at 09:00 that day and stays eligible for six hours.
+    void dayDueComesUpAtNine_data()
+    {
+        QTest::addColumn<QTime>("now");
+        QTest::addColumn<int>("daysFromToday");
+        QTest::addColumn<bool>("announced");
+        QTest::newRow("today, before nine") << QTime(8, 59) << 0 << false;
+        QTest::newRow("today, at nine") << QTime(9, 0) << 0 << true;
+        QTest::newRow("today, six hours after") << QTime(15, 0) << 0 << true;
+        QTest::newRow("today, past six hours") << QTime(15, 1) << 0 << false;
+        QTest::newRow("yesterday") << QTime(9, 30) << -1 << false;
+        QTest::newRow("tomorrow") << QTime(23, 59) << 1 << false;
+    }
+
+    void dayDueComesUpAtNine()
+    {
+        QFETCH(QTime, now);
+        QFETCH(int, daysFromToday);
+        QFETCH(bool, announced);
+        const QDate day = m_start.date().addDays(daysFromToday);
+        writeItem("d", "SUMMARY:All day\r\nDUE;VALUE=DATE:" + day.toString(u"yyyyMMdd"_s).toLatin1() + "\r\n");
+        m_time = std::make_unique<ManualTime>(QDateTime(m_start.date(), now, Qt::LocalTime));
+        makeWatcher(*m_store);
+        m_watcher->start();
+        settle();
+        QCOMPARE(announcedTitles(), announced ? QStringList{u"All day"_s} : QStringList{});
     }
 
     // What other programs wrote badly is left as it is and does not stop the rest.

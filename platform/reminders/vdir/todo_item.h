@@ -14,6 +14,8 @@ struct TodoItem {
     QString uid;
     QString title;
     std::optional<QDateTime> due;
+    bool dueIsDate = false;
+    std::optional<QDateTime> created;
     // Completed or cancelled: either status, or a COMPLETED time, as other programs count it.
     bool done = false;
 };
