@@ -42,7 +42,8 @@ bool listedBefore(const Reminder &a, const Reminder &b)
     return a.title < b.title;
 }
 
-// How long a burst of outside changes may last before the list is read again.
+// How long after an outside change the list is read again: one reading for the whole burst
+// of changes a sync or another program's save makes.
 constexpr std::chrono::milliseconds reloadDelay{300};
 
 } // namespace
@@ -57,7 +58,9 @@ TodoList::TodoList(Environment environment, QObject *parent)
             return;
         if (!m_reload)
             m_reload = m_environment.time.oneShotTimer();
-        m_reload->start(reloadDelay, [this] { loadReminders(); });
+        // Not restarted by later changes, so that a long burst still shows within moments.
+        if (!m_reload->isActive())
+            m_reload->start(reloadDelay, [this] { loadReminders(); });
     });
 }
 

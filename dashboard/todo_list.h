@@ -91,7 +91,7 @@ private:
     bool m_statusTellsOfFetch = false;
     QList<Reminder> m_reminders;
     bool m_shown = false;
-    // Waits out a burst of outside changes before reading the list again.
+    // Gathers a burst of outside changes into one reading of the list.
     std::unique_ptr<Timer> m_reload;
 };
 

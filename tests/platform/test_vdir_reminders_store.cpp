@@ -73,11 +73,6 @@ mode_t modeOf(const QString &path)
     return status.st_mode & 07777;
 }
 
-QStringList filesIn(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
-
 // Sets or clears the immutable flag, which keeps even root from adding files to a folder.
 bool setImmutable(const QString &path, bool on)
 {
