@@ -264,7 +264,8 @@ private slots:
         QCOMPARE(readAll(m_listFolder + u"/nouid.ics"_s), withoutUid);
     }
 
-    // Whatever the title holds, it is said unchanged and the bubble keeps to two lines.
+    // Whatever the title holds, it is said unchanged, and the bubble keeps to two lines
+    // with the end of the sentence whole.
     void titlesAsTheBubbleShowsThem_data()
     {
         QTest::addColumn<QByteArray>("summary");
@@ -280,6 +281,8 @@ private slots:
                                                "c」の時間だよ。"_s;
         QTest::newRow("long") << "SUMMARY:" + QByteArray(4000, 'x') + "\r\n"
                               << u"「"_s + QString(4000, u'x') + u"」の時間だよ。"_s;
+        QTest::newRow("long Japanese") << "SUMMARY:" + u"四半期の報告書と関連資料の最終確認"_s.repeated(4).toUtf8() +
+                "\r\n" << u"「"_s + u"四半期の報告書と関連資料の最終確認"_s.repeated(4) + u"」の時間だよ。"_s;
     }
 
     void titlesAsTheBubbleShowsThem()
@@ -291,13 +294,16 @@ private slots:
         settle();
         QCOMPARE(m_announced.size(), 1);
 
-        const QString said = CompanionEvent::reminderDue(m_announced.first().title).message();
+        const CompanionEvent event = CompanionEvent::reminderDue(m_announced.first().title);
+        const QString said = event.message();
         QCOMPARE(said, message);
         SpeechBubble bubble;
-        bubble.setText(said);
+        bubble.setText(said, event.keptEnd());
         bubble.resize(bubble.fittedSize());
         QVERIFY(!bubble.lines().isEmpty());
         QVERIFY(bubble.lines().size() <= SpeechBubble::maxLines);
+        // However long the title, the sentence still ends as it should.
+        QVERIFY2(bubble.lines().last().endsWith(u"」の時間だよ。"_s), qPrintable(bubble.lines().join(u'|')));
     }
 
     // A to-do that todoman adds, due a few minutes ago, is announced at the next pass.
