@@ -21,9 +21,8 @@ struct TodoItem {
 };
 
 // The to-do item of a document of kind Todo. A due DATE counts as local midnight (and
-// dueIsDate tells so); a due
-// time with TZID is read in the time zone the file describes, else in the system's zone of
-// that name, else as local time; a floating time is local.
+// dueIsDate tells so); a due time with TZID is read in the time zone the file describes,
+// else in the system's zone of that name, else as local time; a floating time is local.
 TodoItem readTodoItem(const IcalDocument &document);
 
 } // namespace zaz::vdir
