@@ -428,12 +428,21 @@ private slots:
         QVERIFY(!written.contains("COMPLETED:"));
     }
 
-    // A rule we cannot follow leaves the series whole rather than ending it.
+    // A rule we cannot follow, or not quickly, leaves the series whole rather than ending it.
+    void unfollowableSeriesIsLeftAlone_data()
+    {
+        QTest::addColumn<QByteArray>("rules");
+        QTest::newRow("two rules") << "RRULE:FREQ=DAILY\r\nRRULE:FREQ=WEEKLY;BYDAY=MO\r\n"_ba;
+        // libical would step second by second for centuries looking for a February 30.
+        QTest::newRow("seconds of a day that never comes") << "RRULE:FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=30\r\n"_ba;
+        QTest::newRow("hours of a day that never comes") << "RRULE:FREQ=HOURLY;BYYEARDAY=366;BYMONTH=2\r\n"_ba;
+    }
+
     void unfollowableSeriesIsLeftAlone()
     {
+        QFETCH(QByteArray, rules);
         Fixture fixture;
-        const QByteArray series =
-            todoFile("series", "DUE:20240501T090000Z\r\nRRULE:FREQ=DAILY\r\nRRULE:FREQ=WEEKLY;BYDAY=MO\r\n");
+        const QByteArray series = todoFile("series", "DUE:20240501T090000Z\r\n" + rules);
         const QString path = fixture.put(u"inbox"_s, u"series.ics"_s, series);
         Reminder reminder = fetchIncomplete(*fixture.store).reminders.value(0);
         reminder.markCompleted(now);

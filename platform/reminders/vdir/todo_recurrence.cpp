@@ -36,6 +36,21 @@ bool isExcluded(icalcomponent *todo, const icaltimetype &time)
     return false;
 }
 
+// Whether libical can step through `rule` quickly. Below a day it steps period by period
+// until the parts naming days or months match, which for parts that never do (February 30)
+// takes hours; such rules are not followed.
+bool stepsQuickly(const icalrecurrencetype &rule)
+{
+    if (rule.freq >= ICAL_DAILY_RECURRENCE)
+        return true;
+    for (const short *part :
+        {rule.by_day, rule.by_month_day, rule.by_year_day, rule.by_week_no, rule.by_month, rule.by_set_pos}) {
+        if (part[0] != ICAL_RECURRENCE_ARRAY_MAX)
+            return false;
+    }
+    return true;
+}
+
 struct Found {
     icaltimetype time;
     // Occurrences of the rule before it, the excluded ones included, as COUNT counts them.
@@ -117,7 +132,7 @@ NextOccurrence nextOccurrence(const IcalDocument &document, const QString &uid, 
     if (icaltime_is_null_time(anchor))
         return {Kind::NotRepeating, {}};
     icalrecurrencetype rule = icalproperty_get_rrule(ruleProperty);
-    if (rule.freq == ICAL_NO_RECURRENCE)
+    if (rule.freq == ICAL_NO_RECURRENCE || !stepsQuickly(rule))
         return {Kind::Unknown, {}};
 
     bool searchedOut = false;
