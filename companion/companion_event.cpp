@@ -4,6 +4,13 @@
 
 namespace zaz {
 
+namespace {
+
+// What follows a reminder's title: a bubble shortens the title rather than lose it.
+const QString reminderEnding = QStringLiteral("」の時間だよ。");
+
+} // namespace
+
 CompanionEvent CompanionEvent::focusMilestone(int percentLeft)
 {
     CompanionEvent event(Kind::focusMilestone);
@@ -18,6 +25,11 @@ CompanionEvent CompanionEvent::reminderDue(const QString &title)
     return event;
 }
 
+qsizetype CompanionEvent::keptEnd() const
+{
+    return m_kind == Kind::reminderDue ? reminderEnding.size() : 0;
+}
+
 QString CompanionEvent::message(const QDateTime &now) const
 {
     switch (m_kind) {
@@ -26,7 +38,7 @@ QString CompanionEvent::message(const QDateTime &now) const
                                                : QStringLiteral("半分きたよ。いい調子。");
     case Kind::reminderDue:
         // The title goes in exactly as given: not trimmed, not shortened.
-        return QStringLiteral("「") + m_title + QStringLiteral("」の時間だよ。");
+        return QStringLiteral("「") + m_title + reminderEnding;
     case Kind::greeting:
         return CompanionClock::greeting(now);
     case Kind::focusStarted:

@@ -43,6 +43,9 @@ public:
     // What the companion says; empty only for focusCancelled. Greeting and summoned
     // follow the clock at the moment given (by default, now).
     QString message(const QDateTime &now = QDateTime::currentDateTime()) const;
+    // How many characters at the end of the message must stay where it is too long to show
+    // whole: the end of the sentence around a reminder's title, which is shortened instead.
+    qsizetype keptEnd() const;
     // The animation to play, a name in the animation file.
     QString motion(const QDateTime &now = QDateTime::currentDateTime()) const;
     // After this long the companion window hides; absent: the window stays and only the

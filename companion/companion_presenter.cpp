@@ -145,9 +145,9 @@ void CompanionPresenter::stopMotion()
     m_character->stop();
 }
 
-void CompanionPresenter::setBubbleText(const QString &text)
+void CompanionPresenter::setBubbleText(const QString &text, qsizetype keptEnd)
 {
-    m_bubble->setText(text);
+    m_bubble->setText(text, keptEnd);
     layoutBubble();
 }
 

@@ -59,7 +59,7 @@ private:
     QString currentMotion() const override;
     void playMotion(const QString &motion) override;
     void stopMotion() override;
-    void setBubbleText(const QString &text) override;
+    void setBubbleText(const QString &text, qsizetype keptEnd) override;
     void setBubbleVisible(bool visible) override;
     void resizeContent(QSize characterSize) override;
     void placeAt(QPoint origin) override;

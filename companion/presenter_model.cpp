@@ -53,7 +53,7 @@ void PresenterModel::show(const CompanionEvent &event)
     const QDateTime now = m_environment.time.now();
     const QString message = event.message(now);
     const QString motion = event.motion(now);
-    m_view.setBubbleText(message);
+    m_view.setBubbleText(message, event.keptEnd());
     m_view.setBubbleVisible(!message.isEmpty());
 
     if (!(m_visible && m_view.currentMotion() == motion)) {

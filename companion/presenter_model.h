@@ -27,7 +27,8 @@ public:
     virtual QString currentMotion() const = 0;
     virtual void playMotion(const QString &motion) = 0;
     virtual void stopMotion() = 0;
-    virtual void setBubbleText(const QString &text) = 0;
+    // Shows `text`; one too long is shortened before its last `keptEnd` characters.
+    virtual void setBubbleText(const QString &text, qsizetype keptEnd) = 0;
     virtual void setBubbleVisible(bool visible) = 0;
     // Lays the window's content out for a new character size.
     virtual void resizeContent(QSize characterSize) = 0;

@@ -14,6 +14,11 @@ const QString ReminderWatcher::announcedKey = QStringLiteral("companionAnnounced
 ReminderWatcher::ReminderWatcher(RemindersStore &store, TimeSource &time, SettingsStore &settings, QObject *parent)
     : QObject(parent), m_store(store), m_time(time), m_settings(settings)
 {
+    // Access just granted: the first announcement need not wait for the next minute.
+    connect(&m_store, &RemindersStore::accessChanged, this, [this] {
+        if (m_timer)
+            check();
+    });
 }
 
 ReminderWatcher::~ReminderWatcher() = default;
@@ -38,17 +43,35 @@ void ReminderWatcher::check()
     if (m_store.access() != RemindersAccess::Granted)
         return;
     const QDateTime now = m_time.now();
+    // A day's midnight lies up to nine hours (ten across a clock change) before the time
+    // it is announced at, so the window reaches back that much further for days.
+    constexpr qint64 dayLead = (allDayHour + 1) * 60 * 60;
     // The answer arrives later on this thread, and never once the watcher is gone.
-    m_store.fetchIncomplete(DueWindow{now.addSecs(-windowSeconds), now}, this,
+    m_store.fetchIncomplete(DueWindow{now.addSecs(-windowSeconds - dayLead), now}, this,
         [this, now](ReminderFetch fetch) { announceFirstNew(std::move(fetch.reminders), now); });
+}
+
+QDateTime ReminderWatcher::announcedAt(const Reminder &reminder)
+{
+    if (!reminder.due || !reminder.due->isValid())
+        return {};
+    if (!reminder.dueIsDate)
+        return *reminder.due;
+    return QDateTime(reminder.due->toLocalTime().date(), QTime(allDayHour, 0), Qt::LocalTime);
 }
 
 void ReminderWatcher::announceFirstNew(QList<Reminder> reminders, const QDateTime &now)
 {
     // Earliest first; one without a usable due date counts as due now.
     const auto dueOf = [&now](const Reminder &reminder) {
-        return reminder.due && reminder.due->isValid() ? *reminder.due : now;
+        const QDateTime at = announcedAt(reminder);
+        return at.isValid() ? at : now;
     };
+    const QDateTime windowStart = now.addSecs(-windowSeconds);
+    reminders.removeIf([&](const Reminder &reminder) {
+        const QDateTime at = dueOf(reminder);
+        return at < windowStart || at > now;
+    });
     std::stable_sort(reminders.begin(), reminders.end(),
         [&dueOf](const Reminder &a, const Reminder &b) { return dueOf(a) < dueOf(b); });
 

@@ -254,9 +254,6 @@ void DashboardController::selectTab(int index)
     m_environment.settings.setValue(tabKey, sections()[index]);
     m_tabSelector->setSelectedIndex(index);
     m_room->say(tabWords()[index]);
-    // Access may have been given or taken back elsewhere meanwhile.
-    if (m_tabs->currentWidget() == m_todoTab)
-        m_todoList->tabShown();
 }
 
 void DashboardController::greet()
@@ -270,9 +267,10 @@ void DashboardController::present(const std::optional<QString> &section)
     const int shownTab = currentTab();
     if (section)
         selectTab(int(sections().indexOf(*section)));
-    // A change of tab has told the tab already.
-    if (m_tabs->currentWidget() == m_todoTab && currentTab() == shownTab)
-        m_todoList->tabShown();
+    // Shown again without a change of tab, the to-do tab has no show of its own to read
+    // the store again on.
+    if (m_window->isVisible() && m_tabs->currentWidget() == m_todoTab && currentTab() == shownTab)
+        m_todoList->setShown(true);
     placeOnScreen();
     // Opened for the first time or on a named tab (from a menu), the keyboard goes to the
     // tab's own control (the memo's text, the timer's button, so that Return starts it,
@@ -322,7 +320,7 @@ void DashboardController::placeOnScreen()
 void DashboardController::remindersReplaced()
 {
     if (m_window->isVisible() && m_tabs->currentWidget() == m_todoTab)
-        m_todoList->tabShown();
+        m_todoList->setShown(true);
     else
         m_todoList->refreshAuthorization();
     // The old store's reminders are not this one's.

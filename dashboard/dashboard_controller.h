@@ -120,6 +120,8 @@ private:
     void placeOnScreen();
 
     Environment m_environment;
+    // Outlives the window, whose tab tells it when it hides, the last time as it goes.
+    std::unique_ptr<TodoList> m_todoList;
     std::unique_ptr<QWidget> m_window;
     RoomView *m_room = nullptr;
     QToolButton *m_menuButton = nullptr;
@@ -129,7 +131,6 @@ private:
     MemoPanel *m_memo = nullptr;
     MemoShareMenu *m_shareMenu = nullptr;
     FocusPanel *m_focusPanel = nullptr;
-    std::unique_ptr<TodoList> m_todoList;
     TodoTab *m_todoTab = nullptr;
     std::unique_ptr<MemoSaver> m_memoSaver;
     std::unique_ptr<FocusCountdown> m_focus;

@@ -22,15 +22,27 @@ const QString fetchFailed = QStringLiteral("リマインダーを読み込めま
 const QString cannotOpenFolder = QStringLiteral("フォルダを開けるアプリが見つかりません");
 const QString itemsSkipped = QStringLiteral("読み込めない項目が%1件あります。ファイルはそのまま残しています");
 
-// An undated reminder sorts after every dated one.
-bool dueEarlier(const Reminder &a, const Reminder &b)
+// Dated reminders first, earliest first; undated ones after them in the order they were
+// made (those that do not say when first, as the oldest), then by title, so that a new one
+// joins the end rather than a place among the others.
+bool listedBefore(const Reminder &a, const Reminder &b)
 {
     const bool aDated = a.due && a.due->isValid();
     const bool bDated = b.due && b.due->isValid();
     if (aDated != bDated)
         return aDated;
-    return aDated && *a.due < *b.due;
+    if (aDated)
+        return *a.due < *b.due;
+    if (a.created.has_value() != b.created.has_value())
+        return b.created.has_value();
+    if (a.created && *a.created != *b.created)
+        return *a.created < *b.created;
+    return a.title < b.title;
 }
+
+// How long after an outside change the list is read again: one reading for the whole burst
+// of changes a sync or another program's save makes.
+constexpr std::chrono::milliseconds reloadDelay{300};
 
 } // namespace
 
@@ -39,6 +51,34 @@ TodoList::TodoList(Environment environment, QObject *parent)
       m_environment(std::move(environment)),
       m_status(desktop_texts::remindersConnecting(m_environment.store.displayName()))
 {
+    connect(&m_environment.store, &RemindersStore::changed, this, [this] {
+        if (!m_shown)
+            return;
+        if (!m_reload)
+            m_reload = m_environment.time.oneShotTimer();
+        // Not restarted by later changes, so that a long burst still shows within moments.
+        if (!m_reload->isActive())
+            m_reload->start(reloadDelay, [this] { loadReminders(); });
+    });
+}
+
+TodoList::~TodoList()
+{
+    m_environment.store.watchForChanges(false);
+}
+
+void TodoList::setShown(bool shown)
+{
+    m_shown = shown;
+    if (shown) {
+        refreshAuthorization();
+        if (m_state == State::NotConnected && !m_environment.store.asksForAccess())
+            connectReminders();
+        return;
+    }
+    if (m_reload)
+        m_reload->cancel();
+    m_environment.store.watchForChanges(false);
 }
 
 QString TodoList::connectTitle() const
@@ -49,6 +89,7 @@ QString TodoList::connectTitle() const
 void TodoList::refreshAuthorization()
 {
     const QString storeName = m_environment.store.displayName();
+    m_environment.store.watchForChanges(m_shown && m_environment.store.access() == RemindersAccess::Granted);
     if (const QString unavailable = m_environment.store.unavailableReason(); !unavailable.isEmpty()) {
         m_state = State::NotConnected;
         setStatus(unavailable);
@@ -69,13 +110,6 @@ void TodoList::refreshAuthorization()
         setStatus(desktop_texts::remindersNotConnected(storeName));
         return;
     }
-}
-
-void TodoList::tabShown()
-{
-    refreshAuthorization();
-    if (m_state == State::NotConnected && !m_environment.store.asksForAccess())
-        connectReminders();
 }
 
 void TodoList::connectReminders()
@@ -112,7 +146,7 @@ void TodoList::loadReminders()
 
 void TodoList::showFetched(ReminderFetch fetch)
 {
-    std::stable_sort(fetch.reminders.begin(), fetch.reminders.end(), dueEarlier);
+    std::stable_sort(fetch.reminders.begin(), fetch.reminders.end(), listedBefore);
     m_reminders = std::move(fetch.reminders);
     // Only trouble changes the status line; a later clean fetch takes its word back.
     if (!fetch.failure.isEmpty()) {
@@ -140,8 +174,8 @@ void TodoList::add(const QString &text)
             return;
         }
         m_environment.store.save(
-            RemindersStore::createReminder(*list, title), this, [this, title](std::optional<QString> failure) {
-                if (failure) {
+            RemindersStore::createReminder(*list, title), this, [this, title](const WriteResult &result) {
+                if (result.failure) {
                     setStatus(addFailed);
                     return;
                 }
@@ -159,10 +193,15 @@ void TodoList::complete(int row)
     }
     Reminder reminder = m_reminders.at(row);
     reminder.markCompleted(m_environment.time.now());
-    m_environment.store.save(reminder, this, [this](std::optional<QString> failure) {
-        if (failure) {
+    m_environment.store.save(reminder, this, [this, identifier = reminder.identifier](const WriteResult &result) {
+        if (result.failure) {
             setStatus(completeFailed);
             return;
+        }
+        // Deleted elsewhere meanwhile: there is nothing left to complete, and its row goes.
+        if (result.gone.contains(identifier)) {
+            m_reminders.removeIf([&](const Reminder &shown) { return shown.identifier == identifier; });
+            emit changed();
         }
         loadReminders();
     });
@@ -218,8 +257,8 @@ void TodoList::writeMigration(const ReminderList &list, const QStringList &texts
     for (const QString &text : texts)
         m_environment.store.saveWithoutCommit(RemindersStore::createReminder(list, text));
     // A failed commit takes back what it wrote, so trying again later cannot duplicate.
-    m_environment.store.commit(this, [this](std::optional<QString> failure) {
-        if (failure) {
+    m_environment.store.commit(this, [this](const WriteResult &result) {
+        if (result.failure) {
             setStatus(moveFailed);
             return;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/time_source.h"
 #include "platform/reminder.h"
 #include "platform/reminders_store.h"
 
@@ -7,18 +8,18 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace zaz {
 
 class Model;
 class SettingsStore;
-class TimeSource;
 
 // What the to-do tab does, apart from its widgets: it follows the reminders store's
-// access, lists the open reminders by due date, adds and completes them, opens the
-// default list's folder, and once moves the older local to-do items into the store.
-// Every store answer arrives later on this thread; the status line and the list change
-// only then. A refused action beeps and changes nothing.
+// access, lists the open reminders by due date (following outside changes while on show), adds and completes them,
+// opens the default list's folder, and once moves the older local to-do items into the store. Every store answer
+// arrives later on this thread; the status line and the list change only then. A refused action beeps and changes
+// nothing.
 class TodoList : public QObject {
     Q_OBJECT
 
@@ -42,6 +43,7 @@ public:
     static const QString migratedKey;
 
     explicit TodoList(Environment environment, QObject *parent = nullptr);
+    ~TodoList() override;
 
     State state() const { return m_state; }
     QString status() const { return m_status; }
@@ -52,9 +54,10 @@ public:
 
     // Reads the access state again and, with access, loads the reminders.
     void refreshAuthorization();
-    // The tab came into view: refreshes, and connects a store that needs no question, so
-    // that its first use is its connection.
-    void tabShown();
+    // Whether the list is on show. Each showing reads the access and the reminders again,
+    // and connects a store that needs no question, so that its first use is its
+    // connection; while shown, changes made by other programs are followed as they come.
+    void setShown(bool shown);
     // Asks for access; once granted, moves the local items and loads the reminders.
     void connectReminders();
     // Adds a reminder titled `text` without the blanks around it.
@@ -84,6 +87,9 @@ private:
     // Whether the status line tells of a fetch that went wrong, to be cleared by one that works.
     bool m_statusTellsOfFetch = false;
     QList<Reminder> m_reminders;
+    bool m_shown = false;
+    // Gathers a burst of outside changes into one reading of the list.
+    std::unique_ptr<Timer> m_reload;
 };
 
 } // namespace zaz

@@ -181,6 +181,19 @@ void TodoTab::showState()
     }
 }
 
+void TodoTab::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Chosen, or the dashboard opened on it: access or the items may have changed meanwhile.
+    m_list.setShown(true);
+}
+
+void TodoTab::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_list.setShown(false);
+}
+
 void TodoTab::added(const QString &title)
 {
     // Something typed while the reminder was being saved stays.

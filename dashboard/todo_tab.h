@@ -33,6 +33,10 @@ public:
     QPushButton *reminderDone() const { return m_reminderDone; }
     QPushButton *openButton() const { return m_openButton; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
 private:
     void showState();
     void added(const QString &title);

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -25,6 +26,10 @@ struct Reminder {
     // Where the store keeps the item (a file name in the list's folder for the vdir
     // store); empty for a reminder that has never been saved.
     QString storageKey;
+    // Whether the due is a day without a time of day; `due` then holds local midnight.
+    bool dueIsDate = false;
+    // When the item was made, where the store knows it.
+    std::optional<QDateTime> created;
 
     // Marks the reminder completed at `when`; saving it stores that.
     void markCompleted(const QDateTime &when) { completed = when; }
@@ -60,6 +65,15 @@ enum class SkipReason {
 struct SkippedItem {
     QString path;
     SkipReason reason;
+};
+
+// How a commit went.
+struct WriteResult {
+    // The first failure, described for a log or a test; none when all was written.
+    std::optional<QString> failure;
+    // The identifiers of completed reminders whose items were deleted elsewhere in the
+    // meantime: nothing is written for them, and that is no failure.
+    QStringList gone;
 };
 
 // The answer to a fetch.

@@ -29,8 +29,7 @@ public:
     using AccessDone = std::function<void(bool granted)>;
     using ListDone = std::function<void(std::optional<ReminderList> list)>;
     using FetchDone = std::function<void(ReminderFetch fetch)>;
-    // Gets the first failure, described for a log or a test; none when all was written.
-    using WriteDone = std::function<void(std::optional<QString> failure)>;
+    using WriteDone = std::function<void(WriteResult result)>;
 
     using QObject::QObject;
 
@@ -57,13 +56,25 @@ public:
     // stays as the store has it, edits made elsewhere included.
     virtual void saveWithoutCommit(const Reminder &reminder) = 0;
     // Writes every held reminder in order, stopping at the first failure; a failed
-    // commit removes the items it had created and drops everything held.
+    // commit removes the items it had created and drops everything held. A completion
+    // of an item deleted meanwhile writes nothing and is reported as gone.
     virtual void commit(QObject *receiver, WriteDone done) = 0;
+
+    // While `on` and access is granted, watches for items that other programs add, change or
+    // remove, and tells of them through changed(). Off at first: a watch holds system
+    // resources for every list.
+    virtual void watchForChanges(bool on) = 0;
 
     // Saves one reminder at once, together with anything held before.
     void save(const Reminder &reminder, QObject *receiver, WriteDone done);
     // A new open reminder with a fresh identifier in `list`; stored only once saved.
     static Reminder createReminder(const ReminderList &list, const QString &title);
+
+signals:
+    // Items may have changed outside the program; a burst of changes may come as several.
+    void changed();
+    // The user has answered an access request.
+    void accessChanged();
 };
 
 } // namespace zaz

@@ -34,11 +34,12 @@ QFont SpeechBubble::textFont()
     return font;
 }
 
-void SpeechBubble::setText(const QString &text)
+void SpeechBubble::setText(const QString &text, qsizetype keptEnd)
 {
-    if (text == m_text)
+    if (text == m_text && keptEnd == m_keptEnd)
         return;
     m_text = text;
+    m_keptEnd = qBound<qsizetype>(0, keptEnd, text.size());
     wrap(m_wrapWidth);
     updateGeometry();
     update();
@@ -62,28 +63,64 @@ int SpeechBubble::fittingHeight(int width)
     return qCeil(lineHeight * m_lines.size()) + 2 * Metrics::verticalInset;
 }
 
-void SpeechBubble::wrap(int width)
+SpeechBubble::Wrapped SpeechBubble::linesOf(const QString &text, int limit) const
 {
-    m_wrapWidth = qMax(width, 1);
-    m_lines.clear();
-    if (m_text.isEmpty())
-        return;
-    QTextLayout layout(m_text, m_font);
+    Wrapped wrapped;
+    QStringList &lines = wrapped.lines;
+    QTextLayout layout(text, m_font);
     QTextOption option(Qt::AlignHCenter);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(m_wrapWidth);
-        if (m_lines.size() == maxLines - 1) {
+        if (lines.size() == limit - 1) {
             // The last line takes the rest of the text, cut with an ellipsis if it is longer.
-            const QString rest = m_text.mid(line.textStart()).simplified();
-            m_lines << QFontMetricsF(m_font).elidedText(rest, Qt::ElideRight, m_wrapWidth);
+            const QString rest = text.mid(line.textStart()).simplified();
+            const QString cut = QFontMetricsF(m_font).elidedText(rest, Qt::ElideRight, m_wrapWidth);
+            lines << cut;
+            wrapped.cut = cut != rest;
             break;
         }
-        m_lines << m_text.mid(line.textStart(), line.textLength()).trimmed();
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
     }
     layout.endLayout();
+    return wrapped;
+}
+
+void SpeechBubble::wrap(int width)
+{
+    m_wrapWidth = qMax(width, 1);
+    m_lines.clear();
+    if (m_text.isEmpty())
+        return;
+    const Wrapped whole = linesOf(m_text, maxLines);
+    m_lines = whole.lines;
+    if (!whole.cut || m_keptEnd == 0)
+        return;
+    // Too long, with an end to keep: the longest start of the rest that fits with an
+    // ellipsis and the end. Beyond the first few hundred characters none can fit.
+    const QString end = m_text.right(m_keptEnd);
+    const QString start = m_text.first(qMin<qsizetype>(m_text.size() - m_keptEnd, 512));
+    const auto shortened = [&](qsizetype length) {
+        if (length > 0 && length < start.size() && start.at(length - 1).isHighSurrogate())
+            --length;
+        return start.first(length) + QStringLiteral("…") + end;
+    };
+    qsizetype fits = -1;
+    qsizetype low = 0;
+    qsizetype high = start.size();
+    while (low <= high) {
+        const qsizetype middle = (low + high) / 2;
+        if (!linesOf(shortened(middle), maxLines).cut) {
+            fits = middle;
+            low = middle + 1;
+        } else {
+            high = middle - 1;
+        }
+    }
+    if (fits >= 0)
+        m_lines = linesOf(shortened(fits), maxLines).lines;
 }
 
 void SpeechBubble::resizeEvent(QResizeEvent *event)

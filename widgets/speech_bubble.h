@@ -15,7 +15,9 @@ public:
     explicit SpeechBubble(QWidget *parent = nullptr);
 
     QString text() const { return m_text; }
-    void setText(const QString &text);
+    // Sets the text. One too long for two lines is cut with an ellipsis: before its last
+    // `keptEnd` characters when given, so that the end of a sentence stays, else at the end.
+    void setText(const QString &text, qsizetype keptEnd = 0);
 
     // Wraps the text at width − 24 and returns the height it needs there, plus 16. No
     // maximum: callers cap it.
@@ -43,9 +45,19 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    struct Wrapped {
+        QStringList lines;
+        // Whether the last line was cut with an ellipsis.
+        bool cut = false;
+    };
+
     void wrap(int width);
+    // `text` wrapped at the current width into at most `limit` lines, the last one cut with
+    // an ellipsis when the text needs more.
+    Wrapped linesOf(const QString &text, int limit) const;
 
     QString m_text;
+    qsizetype m_keptEnd = 0;
     QFont m_font;
     int m_wrapWidth = 0;
     QStringList m_lines;

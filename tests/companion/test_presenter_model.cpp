@@ -21,7 +21,11 @@ public:
         animating = true;
     }
     void stopMotion() override { animating = false; }
-    void setBubbleText(const QString &text) override { bubbleText = text; }
+    void setBubbleText(const QString &text, qsizetype keptEnd) override
+    {
+        bubbleText = text;
+        bubbleKeptEnd = keptEnd;
+    }
     void setBubbleVisible(bool visible) override { bubbleVisible = visible; }
     void resizeContent(QSize size) override { contentFor = size; }
     void placeAt(QPoint origin) override
@@ -52,6 +56,8 @@ public:
     int plays = 0;
     bool animating = false;
     QString bubbleText;
+    // How much of the text's end the bubble must keep when it shortens it.
+    qsizetype bubbleKeptEnd = 0;
     bool bubbleVisible = false;
     QSize contentFor;
     QPoint position;
@@ -184,6 +190,7 @@ private slots:
         f.model.setPinned(true);
         f.model.show(CompanionEvent::reminderDue("歯医者"));
         QCOMPARE(f.view.bubbleText, QString("「歯医者」の時間だよ。"));
+        QCOMPARE(f.view.bubbleText.right(f.view.bubbleKeptEnd), QString("」の時間だよ。"));
         QVERIFY(!f.model.hideTimerActive());
         f.time.advance(6s);
         QVERIFY(!f.view.bubbleVisible);

@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QtTest>
 
-
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using namespace zaz;
@@ -200,6 +199,49 @@ private slots:
         QTRY_COMPARE(announcedTitles(), QStringList{u"Call"_s});
     }
 
+    // Access granted through a request is used at once, not a minute later.
+    void grantedAccessIsUsedAtOnce()
+    {
+        FakeRemindersStore fake;
+        Reminder due;
+        due.identifier = u"x"_s;
+        due.title = u"Call"_s;
+        due.due = at(9, 0);
+        fake.items.append(due);
+        makeWatcher(fake);
+        m_watcher->start();
+        QVERIFY(requestAccess(fake));
+        QTRY_COMPARE(announcedTitles(), QStringList{u"Call"_s});
+    }
+
+    // A to-do due on a day comes up at 09:00 that day and stays eligible for six hours.
+    void dayDueComesUpAtNine_data()
+    {
+        QTest::addColumn<QTime>("now");
+        QTest::addColumn<int>("daysFromToday");
+        QTest::addColumn<bool>("announced");
+        QTest::newRow("today, before nine") << QTime(8, 59) << 0 << false;
+        QTest::newRow("today, at nine") << QTime(9, 0) << 0 << true;
+        QTest::newRow("today, six hours after") << QTime(15, 0) << 0 << true;
+        QTest::newRow("today, past six hours") << QTime(15, 1) << 0 << false;
+        QTest::newRow("yesterday") << QTime(9, 30) << -1 << false;
+        QTest::newRow("tomorrow") << QTime(23, 59) << 1 << false;
+    }
+
+    void dayDueComesUpAtNine()
+    {
+        QFETCH(QTime, now);
+        QFETCH(int, daysFromToday);
+        QFETCH(bool, announced);
+        const QDate day = m_start.date().addDays(daysFromToday);
+        writeItem("d", "SUMMARY:All day\r\nDUE;VALUE=DATE:" + day.toString(u"yyyyMMdd"_s).toLatin1() + "\r\n");
+        m_time = std::make_unique<ManualTime>(QDateTime(m_start.date(), now, Qt::LocalTime));
+        makeWatcher(*m_store);
+        m_watcher->start();
+        settle();
+        QCOMPARE(announcedTitles(), announced ? QStringList{u"All day"_s} : QStringList{});
+    }
+
     // What other programs wrote badly is left as it is and does not stop the rest.
     void badFilesAreLeftAlone()
     {
@@ -222,7 +264,8 @@ private slots:
         QCOMPARE(readAll(m_listFolder + u"/nouid.ics"_s), withoutUid);
     }
 
-    // Whatever the title holds, it is said unchanged and the bubble keeps to two lines.
+    // Whatever the title holds, it is said unchanged, and the bubble keeps to two lines
+    // with the end of the sentence whole.
     void titlesAsTheBubbleShowsThem_data()
     {
         QTest::addColumn<QByteArray>("summary");
@@ -238,6 +281,8 @@ private slots:
                                                "c」の時間だよ。"_s;
         QTest::newRow("long") << "SUMMARY:" + QByteArray(4000, 'x') + "\r\n"
                               << u"「"_s + QString(4000, u'x') + u"」の時間だよ。"_s;
+        QTest::newRow("long Japanese") << "SUMMARY:" + u"四半期の報告書と関連資料の最終確認"_s.repeated(4).toUtf8() +
+                "\r\n" << u"「"_s + u"四半期の報告書と関連資料の最終確認"_s.repeated(4) + u"」の時間だよ。"_s;
     }
 
     void titlesAsTheBubbleShowsThem()
@@ -249,13 +294,16 @@ private slots:
         settle();
         QCOMPARE(m_announced.size(), 1);
 
-        const QString said = CompanionEvent::reminderDue(m_announced.first().title).message();
+        const CompanionEvent event = CompanionEvent::reminderDue(m_announced.first().title);
+        const QString said = event.message();
         QCOMPARE(said, message);
         SpeechBubble bubble;
-        bubble.setText(said);
+        bubble.setText(said, event.keptEnd());
         bubble.resize(bubble.fittedSize());
         QVERIFY(!bubble.lines().isEmpty());
         QVERIFY(bubble.lines().size() <= SpeechBubble::maxLines);
+        // However long the title, the sentence still ends as it should.
+        QVERIFY2(bubble.lines().last().endsWith(u"」の時間だよ。"_s), qPrintable(bubble.lines().join(u'|')));
     }
 
     // A to-do that todoman adds, due a few minutes ago, is announced at the next pass.

@@ -313,6 +313,20 @@ private slots:
         QVERIFY(tab->todoField()->isEnabled());
     }
 
+    // Every opening of the dashboard on the to-do tab reads the list again.
+    void reopeningOnTheTodoTabReloads()
+    {
+        Dashboard dashboard(noon, "ToDo", 1.0, RemindersAccess::Granted);
+        dashboard.reminders.items.append(RemindersStore::createReminder(*dashboard.reminders.defaultList, "A"));
+        dashboard.presentActive();
+        TodoTab *tab = dashboard.controller->todoTab();
+        QTRY_COMPARE(tab->todoTable()->count(), 1);
+        dashboard.window()->close();
+        dashboard.reminders.items.append(RemindersStore::createReminder(*dashboard.reminders.defaultList, "B"));
+        dashboard.presentActive();
+        QTRY_COMPARE(tab->todoTable()->count(), 2);
+    }
+
     // Refused actions beep through the dashboard; the list's folder opens with its opener.
     void theTodoTabBeepsAndOpensThroughTheDashboard()
     {

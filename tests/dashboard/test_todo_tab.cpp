@@ -212,7 +212,7 @@ private slots:
         makeTab();
         QCOMPARE(m_list->state(), TodoList::State::NotConnected);
 
-        m_list->tabShown();
+        m_list->setShown(true);
         QTRY_COMPARE(m_tab->reminderStatus()->text(), u"以前のToDoをリマインダーへ移しました"_s);
         QCOMPARE(m_list->state(), TodoList::State::Granted);
         QCOMPARE(m_questions, 0);
@@ -221,33 +221,34 @@ private slots:
         QVERIFY(m_model->stored().todos.isEmpty());
 
         // Shown again, and after a restart, it is simply in use.
-        m_list->tabShown();
+        m_list->setShown(true);
         makeTab();
-        m_list->tabShown();
+        m_list->setShown(true);
         QCOMPARE(m_list->state(), TodoList::State::Granted);
         QCOMPARE(m_tab->reminderStatus()->text(), u"この端末のリマインダーを使用中"_s);
         QCOMPARE(m_roomSaid.size(), 1);
     }
 
-    // Dated first, earliest first; undated last in the order the store gives them.
+    // Dated first, earliest first; undated last in the order they were made (those that do
+    // not say first), then by title, whatever their files are called.
     void listedByDueDate()
     {
         makeTab();
         connectGranted();
         const QDateTime today = m_time->now().addSecs(3600);
-        writeItem("u1", "SUMMARY:Undated one\r\n");
+        writeItem("u1", "SUMMARY:Made last\r\nCREATED:20260303T000000Z\r\n");
         writeItem("t", "SUMMARY:Tomorrow\r\n" + dueLine(today.addDays(1)));
-        writeItem("u2", "SUMMARY:Undated two\r\n");
+        writeItem("u2", "SUMMARY:Made first\r\nCREATED:20260301T000000Z\r\n");
+        writeItem("u3", "SUMMARY:B, made second\r\nCREATED:20260302T000000Z\r\n");
+        writeItem("u4", "SUMMARY:A, made second\r\nCREATED:20260302T000000Z\r\n");
+        writeItem("u5", "SUMMARY:Not saying\r\n");
         writeItem("d", "SUMMARY:Today\r\n" + dueLine(today));
         writeItem("x", "SUMMARY:Done\r\nSTATUS:COMPLETED\r\nCOMPLETED:20260301T000000Z\r\n");
 
-        QStringList undated;
-        for (const Reminder &reminder : fetchIncomplete(store()).reminders) {
-            if (!reminder.due)
-                undated.append(reminder.title);
-        }
         m_list->loadReminders();
-        QTRY_COMPARE(rows(m_tab->todoTable()), rowsOf(QStringList{u"Today"_s, u"Tomorrow"_s} + undated));
+        QTRY_COMPARE(rows(m_tab->todoTable()),
+            rowsOf({u"Today"_s, u"Tomorrow"_s, u"Not saying"_s, u"Made first"_s, u"A, made second"_s,
+                u"B, made second"_s, u"Made last"_s}));
     }
 
     void addingTrimsTheTitle()
@@ -330,6 +331,61 @@ private slots:
         QVERIFY(written.contains("STATUS:COMPLETED"));
         QVERIFY(written.contains("X-OTHER-PROGRAM:kept"));
         QCOMPARE(m_beeps, 1);
+    }
+
+    // An item deleted elsewhere after it was listed: completing it drops its row, writes
+    // nothing and reports nothing.
+    void completingAnItemDeletedElsewhere()
+    {
+        makeTab();
+        connectGranted();
+        writeItem("a", "SUMMARY:Deleted\r\n");
+        writeItem("b", "SUMMARY:Stays\r\n");
+        m_list->loadReminders();
+        QTRY_COMPARE(rows(m_tab->todoTable()), rowsOf({u"Deleted"_s, u"Stays"_s}));
+        const QString status = m_tab->reminderStatus()->text();
+        QVERIFY(QFile::remove(listFolder() + u"/a.ics"_s));
+
+        m_tab->todoTable()->setCurrentRow(0);
+        m_tab->reminderDone()->click();
+        QTRY_COMPARE(rows(m_tab->todoTable()), rowsOf({u"Stays"_s}));
+        QCOMPARE(m_tab->reminderStatus()->text(), status);
+        QCOMPARE(filesIn(listFolder()), (QStringList{u"b.ics"_s, u"displayname"_s}));
+        QCOMPARE(m_beeps, 0);
+    }
+
+    // On show the list follows outside changes within moments, and each showing reads it
+    // again; hidden, it neither watches nor reads.
+    void followsOutsideChangesWhileShown()
+    {
+        useFakeStore();
+        m_fake->accessState = RemindersAccess::Granted;
+        const auto addElsewhere = [this](const QString &title) {
+            m_fake->items.append(RemindersStore::createReminder(*m_fake->defaultList, title));
+            emit m_fake->changed();
+        };
+        addElsewhere(u"A"_s);
+        makeTab();
+        QVERIFY(!m_fake->watching);
+        m_tab->show();
+        QVERIFY(m_fake->watching);
+        QTRY_COMPARE(rows(m_tab->todoTable()), rowsOf({u"A"_s}));
+
+        addElsewhere(u"B"_s);
+        addElsewhere(u"C"_s);
+        const int fetches = m_fake->fetches;
+        m_time->advance(std::chrono::milliseconds(300));
+        QTRY_COMPARE(rows(m_tab->todoTable()), rowsOf({u"A"_s, u"B"_s, u"C"_s}));
+        QCOMPARE(m_fake->fetches, fetches + 1);
+
+        m_tab->hide();
+        QVERIFY(!m_fake->watching);
+        addElsewhere(u"D"_s);
+        m_time->advance(std::chrono::seconds(2));
+        QTest::qWait(10);
+        QCOMPARE(m_tab->todoTable()->count(), 3);
+        m_tab->show();
+        QTRY_COMPARE(m_tab->todoTable()->count(), 4);
     }
 
     void failedCompletionIsReported()

@@ -188,12 +188,12 @@ private slots:
         store().fetchIncomplete(std::nullopt, receiver.get(), [&](ReminderFetch) { ++answers; });
         store().fetchDefaultList(receiver.get(), [&](std::optional<ReminderList>) { ++answers; });
         store().requestAccess(receiver.get(), [&](bool) { ++answers; });
-        store().commit(receiver.get(), [&](std::optional<QString>) { ++answers; });
+        store().commit(receiver.get(), [&](const WriteResult &) { ++answers; });
         QCOMPARE(answers, 0);
         QTRY_COMPARE(answers, 4);
 
         store().fetchIncomplete(std::nullopt, receiver.get(), [&](ReminderFetch) { ++answers; });
-        store().commit(receiver.get(), [&](std::optional<QString>) { ++answers; });
+        store().commit(receiver.get(), [&](const WriteResult &) { ++answers; });
         receiver.reset();
         fetchIncomplete(store());
         QCOMPARE(answers, 4);

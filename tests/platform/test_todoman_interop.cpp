@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <ctime>
@@ -145,6 +146,86 @@ private slots:
         const int id = m_todoman->find(u"Done elsewhere"_s)[u"id"_s].toInt();
         QVERIFY(m_todoman->run({u"done"_s, QString::number(id)}));
         QVERIFY(fetchIncomplete(*m_store).reminders.isEmpty());
+    }
+
+    // A repeating to-do completed here ends only its current occurrence: todoman then lists
+    // that one completed at 100 % and the series going on from the next occurrence, and
+    // what todoman completes next goes on alike for us.
+    void repeatingItemCompletesOneOccurrence()
+    {
+        const QDateTime first(QDate(2030, 12, 10), QTime(1, 0), Qt::UTC);
+        QVERIFY(writeAll(m_list.folder + u"/series.ics"_s,
+            todoFile("series",
+                "SUMMARY:Water plants\r\nDUE:20301210T010000Z\r\nRRULE:FREQ=DAILY;COUNT=3\r\n"
+                "PERCENT-COMPLETE:40\r\n")));
+        Reminder reminder = ours(u"Water plants"_s);
+        QCOMPARE(reminder.due, first);
+        reminder.markCompleted(QDateTime::currentDateTimeUtc());
+        QCOMPARE(save(*m_store, reminder), std::nullopt);
+
+        const QJsonArray open = m_todoman->list();
+        QCOMPARE(open.size(), 1);
+        QCOMPARE(open[0][u"summary"_s].toString(), u"Water plants"_s);
+        QCOMPARE(qint64(open[0][u"due"_s].toDouble()), first.addDays(1).toSecsSinceEpoch());
+        bool sawCompleted = false;
+        for (const QJsonValue &todo : m_todoman->list({u"--status"_s, u"ANY"_s})) {
+            if (!todo[u"completed"_s].toBool())
+                continue;
+            sawCompleted = true;
+            QCOMPARE(todo[u"percent"_s].toInt(), 100);
+            QCOMPARE(qint64(todo[u"due"_s].toDouble()), first.toSecsSinceEpoch());
+        }
+        QVERIFY(sawCompleted);
+        QCOMPARE(ours(u"Water plants"_s).due, first.addDays(1));
+
+        QVERIFY(m_todoman->run({u"done"_s, QString::number(open[0][u"id"_s].toInt())}));
+        QCOMPARE(ours(u"Water plants"_s).due, first.addDays(2));
+    }
+
+    // An item todoman deleted after we listed it is gone: completing it writes nothing and
+    // is no failure.
+    void deletedByTodomanIsGone()
+    {
+        QVERIFY(m_todoman->run({u"new"_s, u"--list"_s, listName(), u"Delete me"_s}));
+        Reminder reminder = ours(u"Delete me"_s);
+        const int id = m_todoman->find(u"Delete me"_s)[u"id"_s].toInt();
+        QVERIFY(m_todoman->run({u"delete"_s, u"--yes"_s, QString::number(id)}));
+
+        reminder.markCompleted(QDateTime::currentDateTimeUtc());
+        const WriteResult result = saveReporting(*m_store, reminder);
+        QCOMPARE(result.failure, std::nullopt);
+        QCOMPARE(result.gone, QStringList{reminder.identifier});
+        QVERIFY(m_todoman->list({u"--status"_s, u"ANY"_s}).isEmpty());
+        QCOMPARE(filesIn(m_list.folder), QStringList{u"displayname"_s});
+    }
+
+    // While watched, what todoman adds or completes, and a list made meanwhile, is told at
+    // once; unwatched, nothing is.
+    void changesByTodomanAreToldWhileWatched()
+    {
+        QSignalSpy changed(m_store.get(), &RemindersStore::changed);
+        m_store->watchForChanges(true);
+        fetchIncomplete(*m_store); // the watch is in place once earlier requests are answered
+
+        QVERIFY(m_todoman->run({u"new"_s, u"--list"_s, listName(), u"Added"_s}));
+        QTRY_VERIFY_WITH_TIMEOUT(!changed.isEmpty(), 2000);
+        changed.clear();
+        QVERIFY(m_todoman->run({u"done"_s, QString::number(m_todoman->find(u"Added"_s)[u"id"_s].toInt())}));
+        QTRY_VERIFY_WITH_TIMEOUT(!changed.isEmpty(), 2000);
+
+        const QString second = QFileInfo(m_list.folder).path() + u"/second"_s;
+        QVERIFY(QDir().mkdir(second));
+        QTRY_VERIFY_WITH_TIMEOUT(!changed.isEmpty(), 2000);
+        fetchIncomplete(*m_store);
+        changed.clear();
+        QVERIFY(writeAll(second + u"/new.ics"_s, todoFile("new", "SUMMARY:New\r\n")));
+        QTRY_VERIFY_WITH_TIMEOUT(!changed.isEmpty(), 2000);
+
+        m_store->watchForChanges(false);
+        changed.clear();
+        QVERIFY(m_todoman->run({u"new"_s, u"--list"_s, listName(), u"Unseen"_s}));
+        QTest::qWait(200);
+        QVERIFY(changed.isEmpty());
     }
 };
 

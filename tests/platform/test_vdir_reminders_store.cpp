@@ -74,11 +74,6 @@ mode_t modeOf(const QString &path)
     return status.st_mode & 07777;
 }
 
-QStringList filesIn(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
-
 // Sets or clears the immutable flag, which keeps even root from adding files to a folder.
 bool setImmutable(const QString &path, bool on)
 {
@@ -145,6 +140,11 @@ QByteArray todoInZone(const QByteArray &rule, const QByteArray &start = "1601010
         "BEGIN:VTIMEZONE\r\nTZID:Odd\r\nBEGIN:STANDARD\r\nDTSTART:" + start +
             "\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nRRULE:" + rule +
             "\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\nBEGIN:VTODO");
+}
+
+QByteArray cr(QByteArray text)
+{
+    return text.replace("\r\n", "\r");
 }
 
 } // namespace
@@ -263,7 +263,7 @@ private slots:
             QCOMPARE(fetch.skipped[0].reason, *reason);
         }
 
-        Reminder aimed{u"x"_s, {}, {}, u"inbox"_s, {}, fileName};
+        Reminder aimed{u"x"_s, {}, {}, u"inbox"_s, {}, fileName, false, {}};
         aimed.markCompleted(now);
         save(*fixture.store, aimed);
         QCOMPARE(readAll(path), bytes);
@@ -439,6 +439,15 @@ private slots:
                                .replace("BEGIN:X-UNKNOWN-THING", done + "BEGIN:X-UNKNOWN-THING");
         QTest::newRow("CRLF, in place") << before << after;
         QTest::newRow("LF, in place") << lf(before) << lf(after);
+        QTest::newRow("bare CR, in place") << cr(before) << cr(after);
+
+        // A share of the work done is full once completed; a repeat rule goes with the
+        // occurrence (the series itself has no next one here).
+        before = richTodo("STATUS:IN-PROCESS\r\nPERCENT-COMPLETE:40\r\nRRULE:FREQ=DAILY;COUNT=1\r\nSEQUENCE:4\r\n");
+        after = richTodo("STATUS:COMPLETED\r\nPERCENT-COMPLETE:100\r\nSEQUENCE:5\r\n")
+                    .replace("DTSTAMP:20240101T000000Z", "DTSTAMP:20240501T120000Z")
+                    .replace("BEGIN:X-UNKNOWN-THING", done + "BEGIN:X-UNKNOWN-THING");
+        QTest::newRow("percent complete, last of a series") << before << after;
 
         // Missing properties are added where the item's own properties end; a repeated
         // one is kept once.
@@ -471,6 +480,79 @@ private slots:
         QVERIFY(fetchIncomplete(*fixture.store).reminders.isEmpty());
     }
 
+    // Completing a repeating item completes that occurrence only: the item loses its rule,
+    // and the rest of the series is a new item due at the next occurrence.
+    void completingOneOccurrenceOfASeries_data()
+    {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<QByteArrayList>("next"); // lines of the new item; none when the series ends
+
+        QTest::newRow("daily from the due") << "DUE:20240501T090000Z\r\nRRULE:FREQ=DAILY\r\n"_ba
+                                            << QByteArrayList{"DUE:20240502T090000Z", "RRULE:FREQ=DAILY\r\n"};
+        QTest::newRow("weekly from the start, counted")
+            << "DTSTART:20240501T080000Z\r\nDUE:20240501T090000Z\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\n"_ba
+            << QByteArrayList{"DTSTART:20240508T080000Z", "DUE:20240508T090000Z", "RRULE:FREQ=WEEKLY;COUNT=2"};
+        QTest::newRow("day, an excluded day skipped")
+            << "DUE;VALUE=DATE:20240501\r\nRRULE:FREQ=DAILY\r\nEXDATE;VALUE=DATE:20240502\r\n"_ba
+            << QByteArrayList{"DUE;VALUE=DATE:20240503"};
+        QTest::newRow("wall clock kept across a clock change")
+            << "DUE;TZID=Europe/Berlin:20240330T090000\r\nRRULE:FREQ=DAILY\r\n"_ba
+            << QByteArrayList{"DUE;TZID=Europe/Berlin:20240331T090000"};
+        QTest::newRow("until passed") << "DUE:20240501T090000Z\r\nRRULE:FREQ=DAILY;UNTIL=20240501T235959Z\r\n"_ba
+                                      << QByteArrayList{};
+        QTest::newRow("last of its count")
+            << "DUE:20240501T090000Z\r\nRRULE:FREQ=DAILY;COUNT=1\r\n"_ba << QByteArrayList{};
+    }
+
+    void completingOneOccurrenceOfASeries()
+    {
+        QFETCH(QByteArray, lines);
+        QFETCH(QByteArrayList, next);
+        Fixture fixture;
+        const QString path = fixture.put(u"inbox"_s, u"series.ics"_s, todoFile("series", "SUMMARY:Water\r\n" + lines));
+        Reminder reminder = fetchIncomplete(*fixture.store).reminders.value(0);
+        reminder.markCompleted(now);
+        QCOMPARE(save(*fixture.store, reminder), std::nullopt);
+
+        const QByteArray completed = readAll(path);
+        QVERIFY(completed.contains("STATUS:COMPLETED\r\n"));
+        QVERIFY(!completed.contains("RRULE"));
+        const QList<Reminder> open = fetchIncomplete(*fixture.store).reminders;
+        QCOMPARE(open.size(), next.isEmpty() ? 0 : 1);
+        if (next.isEmpty())
+            return;
+        QCOMPARE(open[0].title, u"Water"_s);
+        QVERIFY(open[0].identifier != u"series"_s);
+        const QByteArray written = readAll(fixture.list(u"inbox"_s) + u'/' + open[0].storageKey);
+        for (const QByteArray &line : next)
+            QVERIFY2(written.contains(line), written.constData());
+        QVERIFY(written.contains("STATUS:NEEDS-ACTION"));
+        QVERIFY(!written.contains("COMPLETED:"));
+    }
+
+    // A rule we cannot follow, or not quickly, leaves the series whole rather than ending it.
+    void unfollowableSeriesIsLeftAlone_data()
+    {
+        QTest::addColumn<QByteArray>("rules");
+        QTest::newRow("two rules") << "RRULE:FREQ=DAILY\r\nRRULE:FREQ=WEEKLY;BYDAY=MO\r\n"_ba;
+        // libical would step second by second for centuries looking for a February 30.
+        QTest::newRow("seconds of a day that never comes") << "RRULE:FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=30\r\n"_ba;
+        QTest::newRow("hours of a day that never comes") << "RRULE:FREQ=HOURLY;BYYEARDAY=366;BYMONTH=2\r\n"_ba;
+    }
+
+    void unfollowableSeriesIsLeftAlone()
+    {
+        QFETCH(QByteArray, rules);
+        Fixture fixture;
+        const QByteArray series = todoFile("series", "DUE:20240501T090000Z\r\n" + rules);
+        const QString path = fixture.put(u"inbox"_s, u"series.ics"_s, series);
+        Reminder reminder = fetchIncomplete(*fixture.store).reminders.value(0);
+        reminder.markCompleted(now);
+        QVERIFY(save(*fixture.store, reminder).has_value());
+        QCOMPARE(readAll(path), series);
+        QCOMPARE(filesIn(fixture.list(u"inbox"_s)), QStringList{u"series.ics"_s});
+    }
+
     // The file is read again when the completion is written, so that edits made since the
     // fetch by another program stay; a completion made elsewhere stands.
     void completionKeepsLaterEditsAndEarlierCompletions()
@@ -492,7 +574,8 @@ private slots:
         QCOMPARE(readAll(path), doneElsewhere);
     }
 
-    // A sync program may rename an item file; the item is found again by its UID.
+    // A sync program may rename an item file; the item is found again by its UID, or told
+    // gone when it was deleted.
     void completionFindsRenamedItem()
     {
         Fixture fixture;
@@ -506,8 +589,12 @@ private slots:
         QVERIFY(readAll(renamed).contains("STATUS:COMPLETED"));
         QCOMPARE(filesIn(fixture.list(u"inbox"_s)), QStringList{u"renamed.ics"_s});
 
+        // Deleted elsewhere: nothing is left to complete, and that is no failure.
         QFile::remove(renamed);
-        QVERIFY(save(*fixture.store, reminder).has_value());
+        const WriteResult result = saveReporting(*fixture.store, reminder);
+        QCOMPARE(result.failure, std::nullopt);
+        QCOMPARE(result.gone, QStringList{reminder.identifier});
+        QVERIFY(filesIn(fixture.list(u"inbox"_s)).isEmpty());
     }
 
     void newItemsReadBackAsSaved()
@@ -582,7 +669,7 @@ private slots:
         Fixture fixture;
         const QString inbox = fixture.list(u"inbox"_s);
         const QStringList scratchBefore = QDir(fixture.scratch.path()).entryList(QDir::AllEntries | QDir::Hidden);
-        Reminder reminder{identifier, u"title"_s, {}, list, {}, storageKey};
+        Reminder reminder{identifier, u"title"_s, {}, list, {}, storageKey, false, {}};
         reminder.markCompleted(now);
         QCOMPARE(!save(*fixture.store, reminder).has_value(), saved);
 
@@ -984,7 +1071,7 @@ private slots:
         QObject receiver;
         bool answered = false;
         fixture.store->save(RemindersStore::createReminder(fixture.inbox(), u"A"_s), &receiver,
-            [&](std::optional<QString>) { answered = true; });
+            [&](const WriteResult &) { answered = true; });
         fixture.store.reset();
         QCoreApplication::processEvents();
         QVERIFY(!answered);

@@ -19,4 +19,9 @@ bool writeAll(const QString &path, const QByteArray &bytes)
         file.write(bytes) == bytes.size() && file.flush();
 }
 
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
 } // namespace zaz

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace zaz {
 
@@ -9,5 +10,7 @@ namespace zaz {
 QByteArray readAll(const QString &path);
 // Replaces the file with `bytes`, making its folder first; false when any step fails.
 bool writeAll(const QString &path, const QByteArray &bytes);
+// The names of the files in `folder`, hidden ones included, in name order.
+QStringList filesIn(const QString &folder);
 
 } // namespace zaz

@@ -40,16 +40,23 @@ inline bool requestAccess(RemindersStore &store)
     return answerOf<bool>([&](QObject *receiver, auto done) { store.requestAccess(receiver, std::move(done)); });
 }
 
+inline WriteResult saveReporting(RemindersStore &store, const Reminder &reminder)
+{
+    return answerOf<WriteResult>(
+        [&](QObject *receiver, auto done) { store.save(reminder, receiver, std::move(done)); });
+}
+
+// The failure of saving `reminder`, if any.
 inline std::optional<QString> save(RemindersStore &store, const Reminder &reminder)
 {
-    return answerOf<std::optional<QString>>(
-        [&](QObject *receiver, auto done) { store.save(reminder, receiver, std::move(done)); });
+    return saveReporting(store, reminder).failure;
 }
 
 inline std::optional<QString> commit(RemindersStore &store)
 {
-    return answerOf<std::optional<QString>>(
-        [&](QObject *receiver, auto done) { store.commit(receiver, std::move(done)); });
+    return answerOf<WriteResult>([&](QObject *receiver, auto done) {
+        store.commit(receiver, std::move(done));
+    }).failure;
 }
 
 inline QStringList titles(const QList<Reminder> &reminders)

@@ -60,6 +60,40 @@ private slots:
         QCOMPARE(bubble.fittingHeight(240), qCeil(2 * QFontMetricsF(SpeechBubble::textFont()).height()) + 16);
     }
 
+    // A kept end stays whole: what comes before it is cut instead, as little as fits.
+    void keptEndStaysWhenTheTextIsCut_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("keptEnd");
+        QTest::addColumn<QString>("lastLineEnd");
+        const QString ending = QString::fromUtf8("」の時間だよ。");
+        QTest::newRow("long Japanese title")
+            << QString::fromUtf8("「来週の月曜日までに提出する四半期の報告書と関連資料と議事録と見積書の最終確認") +
+                ending
+            << int(ending.size()) << QString(QChar(0x2026)) + ending;
+        QTest::newRow("one long word") << QString::fromUtf8("「") + QString(300, 'W') + ending << int(ending.size())
+                                       << QString(QChar(0x2026)) + ending;
+        QTest::newRow("fits whole") << QString::fromUtf8("「歯医者") + ending << int(ending.size()) << ending;
+        // An end too long to keep is cut like any text.
+        QTest::newRow("end too long") << QString(300, 'x') << 300 << QString(QChar(0x2026));
+    }
+
+    void keptEndStaysWhenTheTextIsCut()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, keptEnd);
+        QFETCH(QString, lastLineEnd);
+        SpeechBubble bubble;
+        bubble.setText(text, keptEnd);
+        const QSize size = bubble.fittedSize();
+        QVERIFY(bubble.lines().size() <= SpeechBubble::maxLines);
+        QVERIFY2(bubble.lines().last().endsWith(lastLineEnd), qPrintable(bubble.lines().join(u'|')));
+        for (const QString &line : bubble.lines())
+            QVERIFY2(
+                QFontMetricsF(SpeechBubble::textFont()).horizontalAdvance(line) <= size.width() - 24, qPrintable(line));
+        QCOMPARE(bubble.text(), text);
+    }
+
     void fittingHeightIsUncapped()
     {
         SpeechBubble bubble;

@@ -24,8 +24,10 @@ void FakeRemindersStore::releaseAnswers()
 void FakeRemindersStore::requestAccess(QObject *receiver, AccessDone done)
 {
     ++accessRequests;
-    if (accessState != RemindersAccess::Granted)
+    if (accessState != RemindersAccess::Granted) {
         accessState = userSaysYes ? RemindersAccess::Granted : RemindersAccess::Refused;
+        emit accessChanged();
+    }
     answer(receiver, std::move(done), accessState == RemindersAccess::Granted);
 }
 
@@ -61,7 +63,8 @@ void FakeRemindersStore::commit(QObject *receiver, WriteDone done)
 {
     ++commits;
     const QList<Reminder> before = items;
-    std::optional<QString> failure;
+    WriteResult result;
+    std::optional<QString> &failure = result.failure;
     for (Reminder reminder : std::exchange(held, {})) {
         if (writesUntilFailure >= 0 && writesUntilFailure-- == 0) {
             failure = QStringLiteral("write failed: ") + reminder.identifier;
@@ -69,7 +72,11 @@ void FakeRemindersStore::commit(QObject *receiver, WriteDone done)
         }
         const auto stored = std::find_if(
             items.begin(), items.end(), [&](const Reminder &item) { return item.identifier == reminder.identifier; });
-        if (stored == items.end()) {
+        if (stored == items.end() && !reminder.storageKey.isEmpty()) {
+            // Stored once, deleted since.
+            if (reminder.completed)
+                result.gone.append(reminder.identifier);
+        } else if (stored == items.end()) {
             reminder.storageKey = reminder.identifier;
             items.append(reminder);
         } else if (reminder.completed && !stored->completed) {
@@ -85,7 +92,7 @@ void FakeRemindersStore::commit(QObject *receiver, WriteDone done)
                         }),
             items.end());
     }
-    answer(receiver, std::move(done), failure);
+    answer(receiver, std::move(done), std::move(result));
 }
 
 } // namespace zaz

@@ -24,6 +24,7 @@ public:
     void fetchIncomplete(std::optional<DueWindow> window, QObject *receiver, FetchDone done) override;
     void saveWithoutCommit(const Reminder &reminder) override;
     void commit(QObject *receiver, WriteDone done) override;
+    void watchForChanges(bool on) override { watching = on; }
 
     // Delivers the answers held back while `holdAnswers` is set, in order.
     void releaseAnswers();
@@ -45,6 +46,8 @@ public:
     // While set, answers wait for releaseAnswers() instead of arriving on their own.
     bool holdAnswers = false;
 
+    // Whether someone watches for changes; tests emit changed() themselves.
+    bool watching = false;
     int accessRequests = 0;
     int fetches = 0;
     int commits = 0;

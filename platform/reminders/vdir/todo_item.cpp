@@ -43,6 +43,20 @@ std::optional<QDateTime> dueOf(icalcomponent *calendar, icalcomponent *todo)
     return QDateTime(date, clock, Qt::LocalTime);
 }
 
+// CREATED is a UTC time; one written without its "Z" is read as UTC all the same.
+std::optional<QDateTime> createdOf(icalcomponent *todo)
+{
+    icalproperty *property = icalcomponent_get_first_property(todo, ICAL_CREATED_PROPERTY);
+    if (!property)
+        return std::nullopt;
+    const icaltimetype time = icalproperty_get_created(property);
+    const QDateTime created(
+        QDate(time.year, time.month, time.day), QTime(time.hour, time.minute, qMin(time.second, 59)), Qt::UTC);
+    if (icaltime_is_null_time(time) || !created.isValid())
+        return std::nullopt;
+    return created;
+}
+
 bool isDone(icalcomponent *todo)
 {
     const icalproperty_status status = icalcomponent_get_status(todo);
@@ -59,6 +73,9 @@ TodoItem readTodoItem(const IcalDocument &document)
     if (const char *summary = icalcomponent_get_summary(document.todo))
         item.title = QString::fromUtf8(summary);
     item.due = dueOf(document.calendar.get(), document.todo);
+    if (icalproperty *due = icalcomponent_get_first_property(document.todo, ICAL_DUE_PROPERTY))
+        item.dueIsDate = item.due && icalproperty_get_due(due).is_date;
+    item.created = createdOf(document.todo);
     item.done = isDone(document.todo);
     return item;
 }

@@ -48,18 +48,31 @@ struct ContentLine {
     QByteArray component;
 };
 
+// Where the line starting at `from` ends, past its line ending: CRLF, LF or a bare CR,
+// as programs write either.
+qsizetype endOfLine(QByteArrayView text, qsizetype from)
+{
+    for (qsizetype i = from; i < text.size(); ++i) {
+        if (text[i] == '\n')
+            return i + 1;
+        if (text[i] == '\r')
+            return i + 1 < text.size() && text[i + 1] == '\n' ? i + 2 : i + 1;
+    }
+    return text.size();
+}
+
 QList<ContentLine> contentLines(QByteArrayView text)
 {
     QList<ContentLine> lines;
     qsizetype begin = 0;
     while (begin < text.size()) {
         qsizetype end = begin;
-        do {
-            const qsizetype newline = text.indexOf('\n', end);
-            end = newline < 0 ? text.size() : newline + 1;
-        } while (end < text.size() && (text[end] == ' ' || text[end] == '\t'));
+        do
+            end = endOfLine(text, end);
+        while (end < text.size() && (text[end] == ' ' || text[end] == '\t'));
         QByteArray unfolded = text.sliced(begin, end - begin).toByteArray();
-        unfolded.replace("\r\n ", "").replace("\r\n\t", "").replace("\n ", "").replace("\n\t", "");
+        for (const char *fold : {"\r\n ", "\r\n\t", "\n ", "\n\t", "\r ", "\r\t"})
+            unfolded.replace(fold, "");
         ContentLine line{begin, end, {}, {}};
         const qsizetype nameEnd = unfolded.indexOf(':');
         const qsizetype parametersStart = unfolded.indexOf(';');
@@ -73,6 +86,17 @@ QList<ContentLine> contentLines(QByteArrayView text)
         begin = end;
     }
     return lines;
+}
+
+// The line ending `line` is written with.
+QByteArray lineEndingOf(QByteArrayView text, const ContentLine &line)
+{
+    const QByteArrayView whole = text.sliced(line.begin, line.end - line.begin);
+    if (whole.endsWith("\r\n"))
+        return "\r\n";
+    if (whole.endsWith('\r'))
+        return "\r";
+    return "\n";
 }
 
 // Where the index-th VTODO of the calendar lies in `lines`: its BEGIN and END lines.
@@ -136,15 +160,27 @@ std::optional<QByteArray> completedTodoText(QByteArrayView original, const QDate
         return std::nullopt;
     const auto [first, last] = *block;
 
-    const std::array<std::pair<QByteArray, QByteArray>, 5> changes = {{
-        {"STATUS", propertyText(icalproperty_new_status(ICAL_STATUS_COMPLETED))},
-        {"COMPLETED", propertyText(icalproperty_new_completed(utcTime(completedAt)))},
-        {"LAST-MODIFIED", propertyText(icalproperty_new_lastmodified(utcTime(now)))},
-        {"DTSTAMP", propertyText(icalproperty_new_dtstamp(utcTime(now)))},
-        {"SEQUENCE", propertyText(icalproperty_new_sequence(icalcomponent_get_sequence(document.todo) + 1))},
+    // How each property of the item changes. The repeat rule goes: the item stands for the
+    // occurrence completed now, and whoever completes it writes the next one as an item of
+    // its own.
+    enum class When { Always, IfPresent, Remove };
+    struct Change {
+        QByteArray name;
+        QByteArray text;
+        When when;
+    };
+    const std::array<Change, 7> changes = {{
+        {"STATUS", propertyText(icalproperty_new_status(ICAL_STATUS_COMPLETED)), When::Always},
+        {"COMPLETED", propertyText(icalproperty_new_completed(utcTime(completedAt))), When::Always},
+        {"LAST-MODIFIED", propertyText(icalproperty_new_lastmodified(utcTime(now))), When::Always},
+        {"DTSTAMP", propertyText(icalproperty_new_dtstamp(utcTime(now))), When::Always},
+        {"SEQUENCE", propertyText(icalproperty_new_sequence(icalcomponent_get_sequence(document.todo) + 1)),
+            When::Always},
+        {"PERCENT-COMPLETE", propertyText(icalproperty_new_percentcomplete(100)), When::IfPresent},
+        {"RRULE", {}, When::Remove},
     }};
-    const bool crlf = original.sliced(lines[first].begin, lines[first].end - lines[first].begin).endsWith("\r\n");
-    const auto inFileStyle = [crlf](QByteArray text) { return crlf ? text : text.replace("\r\n", "\n"); };
+    const QByteArray lineEnding = lineEndingOf(original, lines[first]);
+    const auto inFileStyle = [&lineEnding](QByteArray text) { return text.replace("\r\n", lineEnding); };
 
     // The item's own property lines (not those of its alarms), and where its properties
     // end: before its first subcomponent, else before its END line.
@@ -161,7 +197,7 @@ std::optional<QByteArray> completedTodoText(QByteArrayView original, const QDate
     }
     const auto changeOf = [&](qsizetype i) -> qsizetype {
         for (size_t c = 0; direct[i] && c < changes.size(); ++c) {
-            if (lines[i].name == changes[c].first)
+            if (lines[i].name == changes[c].name)
                 return qsizetype(c);
         }
         return -1;
@@ -178,15 +214,15 @@ std::optional<QByteArray> completedTodoText(QByteArrayView original, const QDate
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (i == insertAt) {
             for (size_t c = 0; c < changes.size(); ++c) {
-                if (!present[c])
-                    result += inFileStyle(changes[c].second);
+                if (!present[c] && changes[c].when == When::Always)
+                    result += inFileStyle(changes[c].text);
             }
         }
         const qsizetype c = changeOf(i);
         if (c < 0)
             result += original.sliced(lines[i].begin, lines[i].end - lines[i].begin);
         else if (!std::exchange(written[c], true))
-            result += inFileStyle(changes[c].second);
+            result += inFileStyle(changes[c].text);
     }
 
     const IcalDocument patched = readIcalDocument(result);

@@ -1,12 +1,14 @@
 #include "platform/reminders/vdir/vdir_catalog.h"
 
 #include "platform/reminders/vdir/item_files.h"
+#include "platform/reminders/vdir/todo_recurrence.h"
 #include "platform/reminders/vdir/todo_text.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QUuid>
 
 #include <cerrno>
 #include <dirent.h>
@@ -156,7 +158,8 @@ void VdirCatalog::collectOpenItems(const QList<ListFolder> &folders)
             }
             identifiers.insert(entry.item.uid);
             const std::optional<QDateTime> &due = entry.item.due;
-            open.reminders.append({entry.item.uid, entry.item.title, due, folder.name, std::nullopt, entry.fileName});
+            open.reminders.append({entry.item.uid, entry.item.title, due, folder.name, std::nullopt, entry.fileName,
+                entry.item.dueIsDate, entry.item.created});
             open.due.append(due ? std::optional(due->toMSecsSinceEpoch()) : std::nullopt);
         }
     }
@@ -193,6 +196,18 @@ std::optional<ReminderList> VdirCatalog::defaultList(const QString &preferred)
     return describe(folder);
 }
 
+QStringList VdirCatalog::folders(int most) const
+{
+    QString failure;
+    const QList<ListFolder> lists = listFolders(&failure);
+    if (!failure.isEmpty() || !isDirectory(m_root))
+        return {};
+    QStringList paths{m_root};
+    for (qsizetype i = 0; i < lists.size() && paths.size() < most; ++i)
+        paths.append(lists[i].path);
+    return paths;
+}
+
 void VdirCatalog::makeRoot() const
 {
     if (m_root.isEmpty() || QFileInfo::exists(m_root))
@@ -201,30 +216,40 @@ void VdirCatalog::makeRoot() const
         ::chmod(QFile::encodeName(m_root).constData(), 0700);
 }
 
-std::optional<QString> VdirCatalog::write(const QList<Reminder> &reminders, const QDateTime &now)
+WriteResult VdirCatalog::write(const QList<Reminder> &reminders, const QDateTime &now)
 {
+    WriteResult result;
     QStringList created;
     for (const Reminder &reminder : reminders) {
-        if (std::optional<QString> failure = writeOne(reminder, now, created)) {
+        if (std::optional<QString> failure = writeOne(reminder, now, created, result.gone)) {
             for (const QString &path : std::as_const(created))
                 ::unlink(QFile::encodeName(path).constData());
-            return failure;
+            result.failure = std::move(failure);
+            return result;
         }
     }
-    return std::nullopt;
+    return result;
 }
 
-std::optional<QString> VdirCatalog::writeOne(const Reminder &reminder, const QDateTime &now, QStringList &created)
+std::optional<QString> VdirCatalog::writeOne(
+    const Reminder &reminder, const QDateTime &now, QStringList &created, QStringList &gone)
 {
     if (!isListName(reminder.list))
         return QStringLiteral("not a list of this store: ") + reminder.list;
     const ListFolder folder{reminder.list, m_root + u'/' + reminder.list};
-    if (!isDirectory(folder.path))
+    const bool stored = !reminder.storageKey.isEmpty();
+    if (!isDirectory(folder.path)) {
+        // A list deleted elsewhere took its items with it.
+        if (stored && reminder.completed) {
+            gone.append(reminder.identifier);
+            return std::nullopt;
+        }
         return QStringLiteral("no such list: ") + folder.path;
-    if (!reminder.storageKey.isEmpty()) {
+    }
+    if (stored) {
         if (!isItemFileName(reminder.storageKey))
             return QStringLiteral("not an item of this store: ") + reminder.storageKey;
-        return complete(folder, reminder.storageKey, reminder, now);
+        return complete(folder, reminder.storageKey, reminder, now, created, gone);
     }
     const QString fileName = itemFileName(reminder.identifier);
     const QString path = folder.path + u'/' + fileName;
@@ -238,11 +263,11 @@ std::optional<QString> VdirCatalog::writeOne(const Reminder &reminder, const QDa
             return failure;
     }
     // Saved before, by a save whose answer did not arrive: only the completion can be left.
-    return complete(folder, fileName, reminder, now);
+    return complete(folder, fileName, reminder, now, created, gone);
 }
 
-std::optional<QString> VdirCatalog::complete(
-    const ListFolder &folder, QString fileName, const Reminder &reminder, const QDateTime &now)
+std::optional<QString> VdirCatalog::complete(const ListFolder &folder, QString fileName, const Reminder &reminder,
+    const QDateTime &now, QStringList &created, QStringList &gone)
 {
     // Nothing but the completion is ever written back into a stored item.
     if (!reminder.completed)
@@ -254,8 +279,10 @@ std::optional<QString> VdirCatalog::complete(
     if (!sameItem && (!bytes || document.kind == IcalDocument::Kind::Todo)) {
         // Gone or replaced since it was read, perhaps renamed by a sync program.
         const std::optional<QString> found = findItem(folder, reminder.identifier);
-        if (!found)
-            return QStringLiteral("the item is no longer in its list: ") + reminder.identifier;
+        if (!found) {
+            gone.append(reminder.identifier);
+            return std::nullopt;
+        }
         fileName = *found;
         bytes = readFile(folder.path, fileName);
         document = bytes ? readIcalDocument(*bytes) : IcalDocument{};
@@ -271,6 +298,19 @@ std::optional<QString> VdirCatalog::complete(
     const std::optional<QByteArray> text = completedTodoText(*bytes, *reminder.completed, now);
     if (!text)
         return QStringLiteral("cannot mark completed: ") + path;
+
+    // The rest of a repeating item's series goes on as a new item, written first so that
+    // a failure leaves the series as it was.
+    const QString nextUid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const NextOccurrence next = nextOccurrence(document, nextUid, now);
+    if (next.kind == NextOccurrence::Kind::Unknown)
+        return QStringLiteral("cannot tell the next occurrence of a repeating item, left as it is: ") + path;
+    if (next.kind == NextOccurrence::Kind::Next) {
+        const QString nextPath = folder.path + u'/' + itemFileName(nextUid);
+        if (std::optional<QString> failure = createFile(nextPath, next.text))
+            return failure;
+        created.append(nextPath);
+    }
     return replaceFile(path, *text);
 }
 

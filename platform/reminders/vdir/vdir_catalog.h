@@ -35,12 +35,16 @@ public:
     // The list named `preferred` if it exists; else the first list holding a to-do item;
     // else the first list; else a new list, made now with the store folder when needed.
     std::optional<ReminderList> defaultList(const QString &preferred);
+    // The store folder and, in name order, up to `most` − 1 of its list folders; nothing
+    // when the store folder cannot be listed.
+    QStringList folders(int most) const;
     // Makes the store folder (readable only by the user) when it does not exist.
     void makeRoot() const;
-    // Writes `reminders` in order: new ones as new files, completions into their files.
-    // Stops at the first failure, removes the files this call created and returns the
-    // failure, described.
-    std::optional<QString> write(const QList<Reminder> &reminders, const QDateTime &now);
+    // Writes `reminders` in order: new ones as new files, completions into their files (a
+    // repeating item's next occurrence as a new file). Stops at the first failure, removes
+    // the files this call created and reports the failure, described. Completions of items
+    // no longer in the store write nothing and are reported as gone.
+    WriteResult write(const QList<Reminder> &reminders, const QDateTime &now);
 
 private:
     struct ListFolder {
@@ -55,9 +59,10 @@ private:
     ListCache::Refresh refresh(const ListFolder &folder);
     // The open items of all lists, each identifier once, and the files skipped.
     void collectOpenItems(const QList<ListFolder> &folders);
-    std::optional<QString> writeOne(const Reminder &reminder, const QDateTime &now, QStringList &created);
-    std::optional<QString> complete(
-        const ListFolder &folder, QString fileName, const Reminder &reminder, const QDateTime &now);
+    std::optional<QString> writeOne(
+        const Reminder &reminder, const QDateTime &now, QStringList &created, QStringList &gone);
+    std::optional<QString> complete(const ListFolder &folder, QString fileName, const Reminder &reminder,
+        const QDateTime &now, QStringList &created, QStringList &gone);
     // The file name of the item `uid` in the list folder, looked up afresh.
     std::optional<QString> findItem(const ListFolder &folder, const QString &uid);
 

@@ -29,6 +29,7 @@ VdirRemindersStore::VdirRemindersStore(
 
 VdirRemindersStore::~VdirRemindersStore()
 {
+    m_folderWatch.reset();
     // Nobody waits for a list any more: reading stops at once, so that a large or hostile
     // store never holds up quitting. Writes already requested still run.
     m_catalog->stopReading();
@@ -87,6 +88,7 @@ void VdirRemindersStore::answered(int question, bool yes)
         return;
     m_settings.setValue(accessKey, yes ? granted : refused);
     m_settings.setValue(accessFolderKey, m_folder);
+    emit accessChanged();
     onWorker([yes, replies = std::exchange(m_waitingForAnswer, {})](vdir::VdirCatalog &catalog) mutable {
         if (yes)
             catalog.makeRoot();
@@ -137,15 +139,58 @@ void VdirRemindersStore::saveWithoutCommit(const Reminder &reminder)
 
 void VdirRemindersStore::commit(QObject *receiver, WriteDone done)
 {
-    StoreReply<std::optional<QString>> reply(this, receiver, std::move(done));
+    StoreReply<WriteResult> reply(this, receiver, std::move(done));
     const bool allowed = access() == RemindersAccess::Granted;
     onWorker([reply, allowed, held = std::exchange(m_held, {}), now = m_clock()](vdir::VdirCatalog &catalog) mutable {
         if (!allowed) {
-            std::move(reply).send(QStringLiteral("no access to the reminders"));
+            std::move(reply).send(WriteResult{QStringLiteral("no access to the reminders"), {}});
             return;
         }
         std::move(reply).send(catalog.write(held, now));
     });
+}
+
+void VdirRemindersStore::watchForChanges(bool on)
+{
+    if (!on || access() != RemindersAccess::Granted) {
+        m_folderWatch.reset();
+        return;
+    }
+    if (!m_folderWatch) {
+        m_folderWatch = std::make_unique<QFileSystemWatcher>();
+        connect(m_folderWatch.get(), &QFileSystemWatcher::directoryChanged, this, [this](const QString &path) {
+            // A list added or removed.
+            if (path == m_folder)
+                watchFolders();
+            emit changed();
+        });
+    }
+    watchFolders();
+}
+
+void VdirRemindersStore::watchFolders()
+{
+    QFileSystemWatcher *watch = m_folderWatch.get();
+    // Answered to the watch itself: a watch stopped meanwhile gets nothing.
+    StoreReply<QStringList> reply(this, watch, [watch](const QStringList &folders) {
+        const QStringList watched = watch->directories();
+        QStringList gone;
+        for (const QString &folder : watched) {
+            if (!folders.contains(folder))
+                gone.append(folder);
+        }
+        QStringList added;
+        for (const QString &folder : folders) {
+            if (!watched.contains(folder))
+                added.append(folder);
+        }
+        if (!gone.isEmpty())
+            watch->removePaths(gone);
+        if (!added.isEmpty())
+            watch->addPaths(added);
+    });
+    onWorker(
+        [reply](vdir::VdirCatalog &catalog) mutable { std::move(reply).send(catalog.folders(mostWatchedFolders)); });
 }
 
 void VdirRemindersStore::onWorker(std::function<void(vdir::VdirCatalog &catalog)> work)

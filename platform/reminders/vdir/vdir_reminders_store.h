@@ -5,6 +5,7 @@
 #include "platform/settings_store.h"
 
 #include <QDateTime>
+#include <QFileSystemWatcher>
 #include <QThreadPool>
 
 #include <functional>
@@ -61,11 +62,17 @@ public:
     void fetchIncomplete(std::optional<DueWindow> window, QObject *receiver, FetchDone done) override;
     void saveWithoutCommit(const Reminder &reminder) override;
     void commit(QObject *receiver, WriteDone done) override;
+    void watchForChanges(bool on) override;
+
+    // More list folders than this are not watched: each costs a system handle.
+    static constexpr int mostWatchedFolders = 256;
 
 private:
     void answered(int question, bool yes);
     // Runs `work` on the worker thread after everything requested before.
     void onWorker(std::function<void(vdir::VdirCatalog &catalog)> work);
+    // Points the watch at the store folder and its list folders as they are now.
+    void watchFolders();
 
     QString m_folder;
     QString m_displayName;
@@ -80,6 +87,8 @@ private:
     // How many questions were asked, so that a late answer to an earlier one is ignored.
     int m_questions = 0;
     std::shared_ptr<vdir::VdirCatalog> m_catalog;
+    // Present while watching for changes.
+    std::unique_ptr<QFileSystemWatcher> m_folderWatch;
     // One thread, so that requests run in the order they were made.
     QThreadPool m_worker;
 };
