@@ -2,6 +2,7 @@
 
 #include "platform/reminders/vdir/item_files.h"
 #include "platform/reminders/vdir/todo_text.h"
+#include "platform/user_folders.h"
 
 #include <QDir>
 #include <QFile>
@@ -193,8 +194,7 @@ void VdirCatalog::makeRoot() const
 {
     if (QFileInfo::exists(m_root))
         return;
-    if (QDir().mkpath(m_root))
-        ::chmod(QFile::encodeName(m_root).constData(), 0700);
+    makePrivateFolders(m_root);
 }
 
 std::optional<QString> VdirCatalog::write(const QList<Reminder> &reminders, const QDateTime &now)
