@@ -29,7 +29,6 @@
 #include <QCommandLineParser>
 #include <QEventLoop>
 #include <QPlainTextEdit>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -91,8 +90,7 @@ int main(int argc, char *argv[])
     zaz::SecureStore store(
         std::make_unique<zaz::KeyFileKeychain>(folder.filePath("keys")), folder.filePath("data.bin"));
     zaz::Model model(store);
-    zaz::SystemSettingsStore settings(
-        std::make_unique<QSettings>(folder.filePath("settings.ini"), QSettings::IniFormat));
+    zaz::SystemSettingsStore settings(folder.filePath("settings.ini"));
     QWidget *dialogParent = nullptr;
     const std::unique_ptr<zaz::VdirRemindersStore> reminders =
         zaz::createRemindersStore(settings, folder.path(), [&](const QString &where, std::function<void(bool)> answer) {

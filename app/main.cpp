@@ -11,10 +11,8 @@
 #include "platform/settings/qsettings/system_settings_store.h"
 #include "platform/single_instance.h"
 #include "platform/termination_request.h"
-#include "platform/user_folders.h"
 
 #include <QApplication>
-#include <QSettings>
 #include <QTimer>
 
 #include <cstdio>
@@ -33,6 +31,9 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "zaz: later starts cannot hand over: %s\n", qPrintable(instance->error()));
         break;
     case zaz::SingleInstance::Claim::First:
+        // Ours, but later starts cannot reach us: they would each start another copy.
+        if (!instance->error().isEmpty())
+            std::fprintf(stderr, "zaz: later starts cannot hand over: %s\n", qPrintable(instance->error()));
         break;
     }
 
@@ -42,17 +43,14 @@ int main(int argc, char *argv[])
     QApplication::setPalette(zaz::withAccentHighlight(QApplication::palette()));
     // The interface is Japanese: so are Qt's own menus and dialogs.
     zaz::installQtJapanese(app);
-    // Settings follow the same folder rules as the data: never "/" when HOME is unset,
-    // never a relative XDG_CONFIG_HOME.
-    if (const std::optional<QString> config = zaz::configHome())
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, *config);
     // The program lives on with no window open: the companion comes and goes.
     QApplication::setQuitOnLastWindowClosed(false);
     // The program has no window of its own to close: a terminal or the session tells it to stop.
     zaz::onTerminationRequest(&QApplication::quit);
 
     // One clock and one settings store for the whole program, made once the application
-    // names that locate the settings are set.
+    // names that locate the settings are set. Settings follow the same folder rules as the
+    // data: never "/" when HOME is unset, never a relative XDG_CONFIG_HOME.
     zaz::SystemTimeSource time;
     zaz::SystemSettingsStore settings;
     // The personal data, read from its file now.
@@ -60,6 +58,6 @@ int main(int argc, char *argv[])
         {time, settings, zaz::Model::shared(), zaz::SecureStore::shared(), {}, {}, {}, {}, {}, {}});
     QTimer::singleShot(0, &delegate, &zaz::AppDelegate::applicationDidFinishLaunching);
     // Started again while running: the dashboard comes forward.
-    instance->serve([&delegate] { delegate.dashboard()->present(); });
+    instance->serve([&delegate] { delegate.dashboard()->present(); }, time);
     return QApplication::exec();
 }

@@ -118,8 +118,9 @@ DashboardController::DashboardController(Environment environment)
 
     QPlainTextEdit *editor = m_memo->editor();
     m_memoSaver = std::make_unique<MemoSaver>(
-        m_environment.model, [editor] { return editor->toPlainText(); }, m_environment.time);
+        m_environment.model, [memo = m_memo] { return memo->text(); }, m_environment.time);
     editor->setPlainText(m_memoSaver->storedText());
+    m_memoSaver->shownInEditor();
     connect(editor, &QPlainTextEdit::textChanged, this, [this] { m_memoSaver->edited(); });
     // Quitting (from the menu, or a termination signal) within the pause after typing
     // would lose the last words.
@@ -351,7 +352,7 @@ void DashboardController::setOnFocusRemaining(std::function<void(std::optional<q
 void DashboardController::shareNote()
 {
     m_memoSaver->save();
-    const QString text = m_memo->editor()->toPlainText().trimmed();
+    const QString text = m_memo->text().trimmed();
     if (text.isEmpty()) {
         m_environment.beep();
         return;

@@ -4,6 +4,7 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace zaz {
@@ -35,6 +36,13 @@ MemoPanel::MemoPanel(QWidget *parent)
     column->setSpacing(6);
     column->addWidget(m_editor, 1);
     column->addWidget(m_share, 0, Qt::AlignLeft);
+}
+
+QString MemoPanel::text() const
+{
+    // The raw text separates paragraphs with U+2029, the one character that stands for
+    // a line break of the plain text.
+    return m_editor->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n');
 }
 
 } // namespace zaz

@@ -15,6 +15,9 @@ public:
     explicit MemoPanel(QWidget *parent = nullptr);
 
     QPlainTextEdit *editor() const { return m_editor; }
+    // The editor's text as typed: unlike toPlainText(), no-break spaces and line
+    // separators stay as they are.
+    QString text() const;
     QPushButton *shareButton() const { return m_share; }
 
 private:

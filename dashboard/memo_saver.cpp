@@ -15,6 +15,11 @@ QString MemoSaver::storedText() const
     return notes.isEmpty() ? QString() : notes.first().text;
 }
 
+void MemoSaver::shownInEditor()
+{
+    m_shownText = m_currentText();
+}
+
 void MemoSaver::edited()
 {
     m_timer->start(debounce, [this] { save(); });
@@ -29,6 +34,9 @@ void MemoSaver::save()
 {
     m_timer->cancel();
     const QString text = m_currentText();
+    if (text == m_shownText || text == storedText())
+        return;
+    m_shownText = text;
     const DateTime now = DateTime::fromQDateTime(m_time.now());
     // Text and date change together, in one write.
     m_model.update([&](StoredData &data) {

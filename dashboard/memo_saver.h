@@ -24,10 +24,14 @@ public:
 
     // The memo as stored: the first note's text, or empty when there is none.
     QString storedText() const;
+    // The editor now shows the stored memo. An editor may not hold every character of it
+    // as it is (a plain-text document turns a carriage return into a line break), so
+    // while the editor's text is still what it showed then, the stored text is kept.
+    void shownInEditor();
     // The editor changed: saves once, 0.45 s after the last change of a burst.
     void edited();
-    // Saves the editor's text now (even unchanged: then only the date moves) and drops a
-    // pending save. While the store refuses to write, the text stays in memory.
+    // Saves the editor's text now and drops a pending save; an unchanged text writes
+    // nothing. While the store refuses to write, the text stays in memory.
     void save();
     // Drops a pending save.
     void cancel();
@@ -38,6 +42,7 @@ private:
     std::function<QString()> m_currentText;
     TimeSource &m_time;
     std::unique_ptr<Timer> m_timer;
+    QString m_shownText;
 };
 
 } // namespace zaz

@@ -9,6 +9,9 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QPointer>
+
+#include <utility>
 
 namespace zaz {
 
@@ -26,6 +29,8 @@ QString cannotReadKeychainMessage(int status)
 {
     return QStringLiteral("キーチェーンを読み取れません（%1）。").arg(status);
 }
+
+const QString keychainSilentMessage = QStringLiteral("キーチェーンが応答しません。応答があり次第保存します。");
 
 QString cannotStoreKeyMessage(int status)
 {
@@ -48,6 +53,9 @@ QString withReason(const QString &message, const QString &reason)
 {
     return reason.isEmpty() ? message : message + u'\n' + reason;
 }
+
+// Lock files hold a short name; more is not read.
+constexpr qsizetype maxHolderSize = 256;
 
 // The status reported when the secure random source gives no bytes for a new key.
 constexpr int noRandomStatus = -1;
@@ -74,6 +82,12 @@ SecureStore::SecureStore(std::unique_ptr<Keychain> keychain, QString file, Store
 {
     if (m_access == StoreAccess::ReadWrite && !m_file.isEmpty())
         zaz::makePrivateFolders(QFileInfo(m_file).absolutePath());
+    if (m_keychain) {
+        m_keychain->setLateAnswerHandler([store = QPointer(this)] {
+            if (store && store->m_waitingForKeychain && !store->m_saving)
+                store->save(*std::exchange(store->m_waitingForKeychain, std::nullopt));
+        });
+    }
 }
 
 SecureStore::~SecureStore() = default;
@@ -152,9 +166,7 @@ bool SecureStore::claimWriting()
         return true;
     if (m_saveLocked)
         return false;
-    const QFileInfo file(m_file);
-    const QString lockFile = file.absolutePath() + u'/' + file.completeBaseName() + QStringLiteral(".lock");
-    zaz::LockAttempt attempt = zaz::ExclusiveLock::tryAcquire(lockFile, writerName());
+    zaz::LockAttempt attempt = zaz::ExclusiveLock::tryAcquire(lockFile(), writerName());
     switch (attempt.outcome) {
     case zaz::LockAttempt::Outcome::Acquired:
         m_writerLock = std::move(attempt.lock);
@@ -171,10 +183,31 @@ bool SecureStore::claimWriting()
     return false;
 }
 
+QString SecureStore::lockFile() const
+{
+    const QFileInfo file(m_file);
+    return file.absolutePath() + u'/' + file.completeBaseName() + QStringLiteral(".lock");
+}
+
+bool SecureStore::stillHoldsWriterLock()
+{
+    if (m_writerLock->heldAt(lockFile()))
+        return true;
+    // Removed or replaced: whoever made the new one may be writing already.
+    const zaz::FileRead holder = zaz::readRegularFile(lockFile(), maxHolderSize);
+    m_otherWriter = QString::fromUtf8(holder.bytes).trimmed();
+    lockSaving(inUseMessage(*m_otherWriter));
+    return false;
+}
+
 void SecureStore::save(const StoredData &data)
 {
     if (m_saveLocked || m_access == StoreAccess::ReadOnly || !claimWriting())
         return;
+    // Loading may wait for the user to unlock the keychain; a save must not hold up the
+    // interface that long.
+    m_keychain->setAnswerWait(saveAnswerWait);
+    m_waitingForKeychain.reset();
     m_pending = data;
     if (m_saving)
         return;
@@ -191,8 +224,12 @@ void SecureStore::save(const StoredData &data)
 void SecureStore::write(const StoredData &data)
 {
     const std::optional<DataKey> key = this->key(true);
-    if (!key)
-        return; // already reported; saving stays open so the next change tries again
+    if (!key) {
+        // Already reported; saving stays open so the next change tries again, or the
+        // keychain's late answer.
+        m_waitingForKeychain = data;
+        return;
+    }
 
     const std::optional<QByteArray> json = encodeStoredData(data);
     if (!json)
@@ -202,6 +239,8 @@ void SecureStore::write(const StoredData &data)
     const std::optional<QByteArray> box = sealed_box::seal(*key, *json);
     if (!box)
         return failWrite(QStringLiteral("データを暗号化できません。"));
+    if (!stillHoldsWriterLock())
+        return;
     QString error;
     if (!writeFileAtomically(m_file, *box, m_sync, &error))
         return failWrite(error);
@@ -246,6 +285,16 @@ std::optional<DataKey> SecureStore::key(bool createIfMissing)
             return addToKeychain(*fresh);
         report(cannotStoreKeyMessage(noRandomStatus));
         return std::nullopt;
+    case Keychain::Outcome::NoAnswer:
+        // The key that opened the file in this run was in the keychain then: silence is no
+        // sign that it is gone.
+        if (createIfMissing && m_fileKey)
+            return m_fileKey;
+        if (createIfMissing) {
+            report(keychainSilentMessage);
+            return std::nullopt;
+        }
+        break;
     case Keychain::Outcome::Failed:
         break;
     }
@@ -258,6 +307,10 @@ std::optional<DataKey> SecureStore::addToKeychain(const DataKey &key)
     const Keychain::Result added = m_keychain->add(service(), account(), key.bytes());
     if (added.outcome == Keychain::Outcome::Ok)
         return key;
+    if (added.outcome == Keychain::Outcome::NoAnswer) {
+        report(keychainSilentMessage);
+        return std::nullopt;
+    }
     report(withReason(cannotStoreKeyMessage(added.status), added.detail));
     return std::nullopt;
 }

@@ -1,13 +1,14 @@
 #pragma once
 
-#include "data/atomic_file.h"
 #include "data/data_key.h"
 #include "data/stored_data.h"
+#include "platform/atomic_file.h"
 #include "platform/exclusive_lock.h"
 
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -55,8 +56,15 @@ public:
     // (which locks saving). A writing store first takes the writer lock, and locks saving
     // when another process has it; it then removes what killed saves left behind.
     StoredData load();
-    // Seals and writes the whole value, or does nothing while saving is locked.
+    // Seals and writes the whole value, or does nothing while saving is locked. A keychain
+    // that does not answer within saveAnswerWait holds up no save once the key that opened
+    // the file in this run is known: the value is written under that key. Before then (no
+    // file yet, so no key either) the value waits in memory for the keychain's late answer
+    // or the next save; quitting first loses that first value.
     void save(const StoredData &data);
+
+    // How long a save waits for the keychain: the interface waits that long at most.
+    static constexpr std::chrono::milliseconds saveAnswerWait{1500};
 
     QString file() const { return m_file; }
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
@@ -72,6 +80,8 @@ signals:
 
 private:
     bool claimWriting();
+    QString lockFile() const;
+    bool stillHoldsWriterLock();
     std::optional<DataKey> key(bool createIfMissing);
     std::optional<DataKey> addToKeychain(const DataKey &key);
     void write(const StoredData &data);
@@ -93,6 +103,8 @@ private:
     // such a save only leaves its value here for the save in progress to write next.
     bool m_saving = false;
     std::optional<StoredData> m_pending;
+    // The value of a save that waits for the keychain's late answer.
+    std::optional<StoredData> m_waitingForKeychain;
 };
 
 } // namespace zaz

@@ -23,6 +23,11 @@ public:
     ExclusiveLock &operator=(const ExclusiveLock &) = delete;
     ~ExclusiveLock();
 
+    // Whether the lock file at `path` is still the one this lock holds. A lock file
+    // removed or replaced under its holder lets the next one in on a new file, so a
+    // holder checks this before each write it guards.
+    bool heldAt(const QString &path) const;
+
 private:
     explicit ExclusiveLock(int fd) : m_fd(fd) { }
 

@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
+#include <functional>
+
 namespace zaz {
 
 // The user's secret store: one generic secret per service and account, readable only
@@ -12,6 +15,7 @@ public:
     enum class Outcome {
         Ok,       // read: the secret was found; add: it was stored
         NotFound, // read only: no item answered (a locked store can answer this too)
+        NoAnswer, // the service did not answer within the wait; the call goes on without us
         Failed,   // anything else; `status` holds the back-end's own code
     };
 
@@ -28,6 +32,14 @@ public:
     virtual Result read(const QString &service, const QString &account) = 0;
     // Stores a new secret under service and account.
     virtual Result add(const QString &service, const QString &account, const QByteArray &secret) = 0;
+
+    // How long later calls wait for a service that answers late (a locked keyring asking
+    // for its password, a hung daemon) before they give NoAnswer. Back-ends that always
+    // answer at once need neither this nor the handler.
+    virtual void setAnswerWait(std::chrono::milliseconds) { }
+    // Run on the thread of the calls whenever a call that gave NoAnswer ends after all, so
+    // that what waited for it can be tried again.
+    virtual void setLateAnswerHandler(std::function<void()>) { }
 };
 
 } // namespace zaz

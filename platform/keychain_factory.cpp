@@ -2,10 +2,9 @@
 
 #include "keychain/key_file/key_file_keychain.h"
 #include "keychain/qtkeychain/system_keychain.h"
+#include "platform/atomic_file.h"
 #include "platform/regular_file.h"
 #include "platform/user_folders.h"
-
-#include <QFile>
 
 namespace zaz {
 
@@ -45,6 +44,11 @@ public:
     }
 
     Result read(const QString &service, const QString &account) override { return m_backend->read(service, account); }
+    void setAnswerWait(std::chrono::milliseconds wait) override { m_backend->setAnswerWait(wait); }
+    void setLateAnswerHandler(std::function<void()> handler) override
+    {
+        m_backend->setLateAnswerHandler(std::move(handler));
+    }
 
     Result add(const QString &service, const QString &account, const QByteArray &secret) override
     {
@@ -55,12 +59,14 @@ public:
     }
 
 private:
+    // Replaced in one step, never opened: whatever is found there (a FIFO, a link to a
+    // file of the user's) is not ours to write into.
     void record() const
     {
         makePrivateFolders(m_folder);
-        QFile file(recordPath(m_folder));
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-            file.write(m_kind == KeychainBackend::System ? systemName : keyFileName);
+        QString error;
+        writeFileAtomically(recordPath(m_folder), m_kind == KeychainBackend::System ? systemName : keyFileName,
+            FileSync::ToDisk, &error, LinkAtPath::Replace);
     }
 
     std::unique_ptr<Keychain> m_backend;

@@ -10,7 +10,7 @@ namespace zaz {
 struct FileRead {
     enum class Outcome {
         Ok,      // `bytes` holds the whole file
-        Missing, // nothing exists at the path
+        Missing, // nothing exists at the path (a link into a missing folder is a failure)
         Failed,  // anything else: `error` says why
     };
     Outcome outcome = Outcome::Failed;

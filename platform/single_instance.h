@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/time_source.h"
+
 #include <QString>
 
 #include <functional>
@@ -24,9 +26,11 @@ public:
     // application object, so a second start ends before it connects to the display.
     virtual Claim claim() = 0;
     // After a First claim, once the event loop exists: `activate` runs on it each time a
-    // later start hands over.
-    virtual void serve(std::function<void()> activate) = 0;
-    // Why the last claim was not First or HandedOver, for a line on standard error.
+    // later start hands over. A start that stays silent is dropped after a short time, on
+    // `time`'s timers.
+    virtual void serve(std::function<void()> activate, TimeSource &time) = 0;
+    // Why the last claim was not First or HandedOver, or why a First claim cannot answer
+    // later starts, for a line on standard error; empty when nothing is wrong.
     virtual QString error() const = 0;
 };
 

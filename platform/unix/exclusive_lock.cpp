@@ -76,6 +76,14 @@ ExclusiveLock &ExclusiveLock::operator=(ExclusiveLock &&other) noexcept
     return *this;
 }
 
+bool ExclusiveLock::heldAt(const QString &path) const
+{
+    struct stat held { };
+    struct stat there { };
+    return ::fstat(m_fd, &held) == 0 && ::lstat(QFile::encodeName(path).constData(), &there) == 0 &&
+        held.st_dev == there.st_dev && held.st_ino == there.st_ino;
+}
+
 ExclusiveLock::~ExclusiveLock()
 {
     if (m_fd >= 0)

@@ -6,8 +6,8 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QLocalServer>
 #include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QThread>
 
 #include <cerrno>
@@ -98,13 +98,53 @@ bool peerIsSameUser(int socket)
 #endif
 }
 
+// One later start on the line: heard until it sends its request, and dropped when it
+// stays silent, so that idle connections never pile up.
+class LocalSocketInstance::Client : public QObject {
+public:
+    Client(int fd, LocalSocketInstance &owner)
+        : QObject(owner.m_clientsParent.get()), m_owner(owner), m_deadline(owner.m_time->oneShotTimer())
+    {
+        ++m_owner.m_clients;
+        m_socket.setSocketDescriptor(fd);
+        connect(&m_socket, &QLocalSocket::readyRead, this, [this] { read(); });
+        connect(&m_socket, &QLocalSocket::disconnected, this, &QObject::deleteLater);
+        m_deadline->start(silentClientWait, [this] {
+            m_socket.abort();
+            deleteLater();
+        });
+    }
+    ~Client() override { --m_owner.m_clients; }
+
+private:
+    void read()
+    {
+        if (!m_socket.canReadLine()) {
+            if (m_socket.bytesAvailable() > maxRequestSize)
+                m_socket.abort();
+            return;
+        }
+        if (m_socket.readLine(maxRequestSize) == request) {
+            m_socket.write(answer);
+            m_socket.flush();
+            m_owner.m_activate();
+        }
+        m_socket.disconnectFromServer();
+    }
+
+    LocalSocketInstance &m_owner;
+    QLocalSocket m_socket;
+    std::unique_ptr<Timer> m_deadline;
+};
+
 LocalSocketInstance::LocalSocketInstance(QString folder) : m_folder(std::move(folder))
 {
 }
 
 LocalSocketInstance::~LocalSocketInstance()
 {
-    m_server.reset();
+    m_clientsParent.reset();
+    m_acceptable.reset();
     if (m_listening >= 0) {
         ::close(m_listening);
         ::unlink(QFile::encodeName(socketPath(m_folder)).constData());
@@ -122,16 +162,41 @@ SingleInstance::Claim LocalSocketInstance::claim()
     return handOver();
 }
 
+LocalSocketInstance::Reached LocalSocketInstance::reachRunningProgram()
+{
+    const sockaddr_un address = *socketAddress(socketPath(m_folder));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        m_error = qt_error_string(errno);
+        return Reached::Failed;
+    }
+    const bool connected = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    const bool sameUser = connected && peerIsSameUser(fd);
+    const bool sent = sameUser && sendRequest(fd);
+    ::close(fd);
+    if (sent)
+        return Reached::HandedOver;
+    if (connected && !sameUser) {
+        m_error = QStringLiteral("%1 belongs to another user").arg(socketPath(m_folder));
+        return Reached::OtherUser;
+    }
+    return Reached::NoOne;
+}
+
 SingleInstance::Claim LocalSocketInstance::handOver()
 {
     const QString lockPath = m_folder + QStringLiteral("/instance.lock");
-    const sockaddr_un address = *socketAddress(socketPath(m_folder));
     // The program that holds the lock may be starting (not listening yet) or ending
     // (gone from the socket but not yet from the lock): until one way is clear, try both.
     const QDeadlineTimer deadline(connectWaitMs);
     for (;;) {
         LockAttempt attempt = ExclusiveLock::tryAcquire(lockPath, holderName());
         if (attempt.outcome == LockAttempt::Outcome::Acquired) {
+            // A running program whose lock file was removed still listens: the lock is
+            // ours only when nobody answers there.
+            if (reachRunningProgram() == Reached::HandedOver)
+                return Claim::HandedOver;
+            m_error.clear();
             m_lock = std::move(attempt.lock);
             if (!listen())
                 m_error = QStringLiteral("cannot listen on %1: %2").arg(socketPath(m_folder), m_error);
@@ -141,20 +206,15 @@ SingleInstance::Claim LocalSocketInstance::handOver()
             m_error = QStringLiteral("cannot lock %1: %2").arg(lockPath, attempt.error);
             return Claim::Unavailable;
         }
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0) {
-            m_error = qt_error_string(errno);
-            return Claim::Unavailable;
-        }
-        const bool connected = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
-        const bool sameUser = connected && peerIsSameUser(fd);
-        const bool sent = sameUser && sendRequest(fd);
-        ::close(fd);
-        if (sent)
+        switch (reachRunningProgram()) {
+        case Reached::HandedOver:
             return Claim::HandedOver;
-        if (connected && !sameUser) {
-            m_error = QStringLiteral("%1 belongs to another user").arg(socketPath(m_folder));
+        case Reached::OtherUser:
             return Claim::NotAnswered;
+        case Reached::Failed:
+            return Claim::Unavailable;
+        case Reached::NoOne:
+            break;
         }
         if (deadline.hasExpired()) {
             m_error = QStringLiteral("the running program (%1) does not answer").arg(attempt.holder);
@@ -171,7 +231,7 @@ bool LocalSocketInstance::listen()
     // Whatever is there was left by a program that ended without removing it: the lock,
     // now ours, is held by every program listening here.
     ::unlink(path.constData());
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0 &&
         ::listen(fd, 8) == 0) {
         m_listening = fd;
@@ -183,37 +243,42 @@ bool LocalSocketInstance::listen()
     return false;
 }
 
-void LocalSocketInstance::serve(std::function<void()> activate)
+void LocalSocketInstance::serve(std::function<void()> activate, TimeSource &time)
 {
     if (m_listening < 0)
         return;
-    m_server = std::make_unique<QLocalServer>();
-    if (!m_server->listen(qintptr(m_listening)))
-        return;
-    m_listening = -1; // the server owns it now
-    QLocalServer *server = m_server.get();
-    QObject::connect(server, &QLocalServer::newConnection, server, [server, activate = std::move(activate)] {
-        while (QLocalSocket *connection = server->nextPendingConnection()) {
-            QObject::connect(connection, &QLocalSocket::disconnected, connection, &QObject::deleteLater);
-            if (!peerIsSameUser(int(connection->socketDescriptor()))) {
-                connection->abort();
-                connection->deleteLater();
-                continue;
-            }
-            QObject::connect(connection, &QLocalSocket::readyRead, connection, [connection, activate] {
-                if (!connection->canReadLine()) {
-                    if (connection->bytesAvailable() > maxRequestSize)
-                        connection->abort();
-                    return;
-                }
-                if (connection->readLine(maxRequestSize) == request) {
-                    connection->write(answer);
-                    connection->flush();
-                    activate();
-                }
-                connection->disconnectFromServer();
-            });
+    m_activate = std::move(activate);
+    m_time = &time;
+    m_clientsParent = std::make_unique<QObject>();
+    m_acceptRest = time.oneShotTimer();
+    m_acceptable = std::make_unique<QSocketNotifier>(qintptr(m_listening), QSocketNotifier::Read);
+    QObject::connect(
+        m_acceptable.get(), &QSocketNotifier::activated, m_clientsParent.get(), [this] { acceptClients(); });
+}
+
+void LocalSocketInstance::acceptClients()
+{
+    while (m_clients < maxClients) {
+        const int fd = ::accept4(m_listening, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd >= 0) {
+            if (peerIsSameUser(fd))
+                new Client(fd, *this);
+            else
+                ::close(fd);
+            continue;
         }
+        if (errno == EINTR || errno == ECONNABORTED)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return;
+        break; // short of descriptors or memory for now
+    }
+    // The socket stays ready while starts wait in its queue: rest instead of spinning,
+    // then take them up again.
+    m_acceptable->setEnabled(false);
+    m_acceptRest->start(acceptRest, [this] {
+        m_acceptable->setEnabled(true);
+        acceptClients();
     });
 }
 

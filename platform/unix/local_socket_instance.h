@@ -3,9 +3,11 @@
 #include "platform/exclusive_lock.h"
 #include "platform/single_instance.h"
 
+#include <chrono>
 #include <optional>
 
-class QLocalServer;
+class QObject;
+class QSocketNotifier;
 
 namespace zaz {
 
@@ -20,16 +22,28 @@ public:
     ~LocalSocketInstance() override;
 
     Claim claim() override;
-    void serve(std::function<void()> activate) override;
+    void serve(std::function<void()> activate, TimeSource &time) override;
     QString error() const override { return m_error; }
 
     // How long a later start tries to reach the running program, and waits for its answer.
     static constexpr int connectWaitMs = 3000;
     static constexpr int answerWaitMs = 2000;
+    // How long the running program listens to a start that says nothing, and how many
+    // starts it listens to at once; more wait in the system's queue.
+    static constexpr std::chrono::milliseconds silentClientWait{2000};
+    static constexpr int maxClients = 16;
+    // How long accepting rests after the system refused a connection for want of file
+    // descriptors or memory, which passes.
+    static constexpr std::chrono::milliseconds acceptRest{200};
 
 private:
+    class Client;
+    enum class Reached { HandedOver, OtherUser, NoOne, Failed };
+
     Claim handOver();
+    Reached reachRunningProgram();
     bool listen();
+    void acceptClients();
 
     QString m_folder;
     QString m_error;
@@ -37,7 +51,13 @@ private:
     // never removes the socket of a program started after this one.
     std::optional<ExclusiveLock> m_lock;
     int m_listening = -1;
-    std::unique_ptr<QLocalServer> m_server;
+    // Parent of the clients being heard; they go first, as they count themselves out.
+    std::unique_ptr<QObject> m_clientsParent;
+    std::unique_ptr<QSocketNotifier> m_acceptable;
+    std::unique_ptr<Timer> m_acceptRest;
+    std::function<void()> m_activate;
+    TimeSource *m_time = nullptr;
+    int m_clients = 0;
 };
 
 // Whether the process at the other end of a connected local socket runs as this user.

@@ -1,6 +1,7 @@
 #include "platform/regular_file.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -23,6 +24,19 @@ QString notRegularError()
     return QStringLiteral("not a regular file");
 }
 
+// What a path that cannot be found is: missing, also when it is a symbolic link to a file
+// not made yet; but a link into a folder that is not there (an unmounted disk, say) is
+// no "no file yet".
+FileRead notFound(const QString &path)
+{
+    QFileInfo end(path);
+    for (int hop = 0; hop < 40 && end.isSymLink(); ++hop)
+        end = QFileInfo(end.symLinkTarget());
+    if (end.filePath() != path && !QFileInfo(end.absolutePath()).isDir())
+        return failure(QStringLiteral("broken symbolic link"));
+    return {FileRead::Outcome::Missing, {}, {}};
+}
+
 // Opens `path` and looks at what it is: the descriptor, or a finished read when there is
 // nothing more to do.
 std::variant<int, FileRead> openChecked(
@@ -32,13 +46,13 @@ std::variant<int, FileRead> openChecked(
     if (regularOnly) {
         // Looked at before opening too, so that opening a device has no effect on it.
         if (::stat(name.constData(), &info) != 0)
-            return errno == ENOENT ? FileRead{FileRead::Outcome::Missing, {}, {}} : failure(qt_error_string(errno));
+            return errno == ENOENT ? notFound(path) : failure(qt_error_string(errno));
         if (!S_ISREG(info.st_mode))
             return failure(notRegularError());
     }
     const int fd = ::open(name.constData(), flags | O_RDONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return errno == ENOENT ? FileRead{FileRead::Outcome::Missing, {}, {}} : failure(qt_error_string(errno));
+        return errno == ENOENT ? notFound(path) : failure(qt_error_string(errno));
     QString error;
     if (::fstat(fd, &info) != 0)
         error = qt_error_string(errno);

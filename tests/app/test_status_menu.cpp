@@ -79,8 +79,7 @@ private slots:
     void init()
     {
         QFile::remove(settingsFile());
-        m_settings =
-            std::make_unique<SystemSettingsStore>(std::make_unique<QSettings>(settingsFile(), QSettings::IniFormat));
+        m_settings = std::make_unique<SystemSettingsStore>(settingsFile());
     }
 
     void entriesInOrderWithTheSavedCheckMarks_data()

@@ -425,6 +425,43 @@ private slots:
         QVERIFY(!dashboard.data.fileBytes().isEmpty());
     }
 
+    // Opening and closing the window rewrites no stored memo, whatever characters it
+    // holds; an edit keeps the characters the editor can hold as they are.
+    void theMemoIsSavedAsTyped_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("afterTyping");
+        QTest::newRow("no-break space") << QString("a\u00a0b") << QString("a\u00a0b!");
+        QTest::newRow("line separator") << QString("a\u2028b") << QString("a\u2028b!");
+        QTest::newRow("CRLF") << QString("a\r\nb") << QString("a\nb!");
+        QTest::newRow("bare CR") << QString("a\rb") << QString("a\nb!");
+        QTest::newRow("tab and trailing blanks") << QString("\ta  \n") << QString("\ta  \n!");
+    }
+    void theMemoIsSavedAsTyped()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, afterTyping);
+        Dashboard dashboard;
+        StoredData data;
+        data.notes = {Note(stored)};
+        dashboard.data.model->setStored(data);
+        // The controller shows the memo stored when it is made.
+        dashboard.controller = std::make_unique<DashboardController>(DashboardController::Environment{
+            *dashboard.data.model, dashboard.settings, dashboard.time, dashboard.reminders});
+        const QByteArray saved = dashboard.data.fileBytes();
+        dashboard.presentActive();
+        dashboard.window()->close();
+        QCOMPARE(dashboard.data.model->stored().notes.first().text, stored);
+        QCOMPARE(dashboard.data.fileBytes(), saved);
+
+        dashboard.presentActive();
+        dashboard.editor()->setFocus();
+        dashboard.editor()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(dashboard.editor(), "!");
+        dashboard.window()->close();
+        QCOMPARE(dashboard.data.model->stored().notes.first().text, afterTyping);
+    }
+
     void theMemoOpensWithTheFirstNote()
     {
         MemoStore data;

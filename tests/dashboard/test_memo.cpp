@@ -98,19 +98,43 @@ private slots:
         QCOMPARE(fixture.notes().first().text, QString("  hello \n"));
     }
 
-    // Saving an unchanged memo (on closing the window) only moves its date.
-    void anUnchangedSaveMovesTheDate()
+    // Saving an unchanged memo (every closing of the window does) writes nothing: the
+    // file and the note's date stay as they were.
+    void anUnchangedMemoIsNotWritten()
     {
         Fixture fixture;
         fixture.type("memo");
         fixture.saver.save();
         const Note before = fixture.notes().first();
+        const QByteArray saved = fixture.data.fileBytes();
         fixture.time.advance(60s);
         fixture.saver.save();
-        const Note after = fixture.notes().first();
-        QCOMPARE(after.text, before.text);
-        QCOMPARE(after.id, before.id);
-        QCOMPARE(after.updated, DateTime::fromQDateTime(start.addSecs(60)));
+        QCOMPARE(fixture.notes().first(), before);
+        QCOMPARE(fixture.data.fileBytes(), saved);
+    }
+
+    // An editor that cannot hold the stored text as it is (carriage returns become line
+    // breaks) leaves the stored memo alone until its text really changes.
+    void whatTheEditorCannotHoldIsKeptUntilEdited()
+    {
+        Fixture fixture;
+        StoredData data;
+        data.notes = {noteAt("6f1c2d3e-4a5b-4c6d-8e7f-0123456789ab", "a\r\nb\rc", 1.5)};
+        fixture.data.model->setStored(data);
+        const QByteArray saved = fixture.data.fileBytes();
+        fixture.editorText = "a\nb\nc";
+        fixture.saver.shownInEditor();
+        fixture.saver.save();
+        QCOMPARE(fixture.saver.storedText(), QString("a\r\nb\rc"));
+        QCOMPARE(fixture.data.fileBytes(), saved);
+
+        fixture.type("!");
+        fixture.saver.save();
+        QCOMPARE(fixture.saver.storedText(), QString("a\nb\nc!"));
+        // Typed back to what was shown: the stored text, not the editor's form of it.
+        fixture.editorText = "a\nb\nc";
+        fixture.saver.save();
+        QCOMPARE(fixture.saver.storedText(), QString("a\nb\nc"));
     }
 
     // Only the first note is the memo; every other note survives every save unchanged.

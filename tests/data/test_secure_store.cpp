@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <optional>
 
 using namespace zaz;
 
@@ -117,6 +118,11 @@ public:
     explicit SharedKeychain(DummyKeychain &real) : m_real(real) { }
     Result read(const QString &s, const QString &a) override { return m_real.read(s, a); }
     Result add(const QString &s, const QString &a, const QByteArray &k) override { return m_real.add(s, a, k); }
+    void setAnswerWait(std::chrono::milliseconds wait) override { m_real.setAnswerWait(wait); }
+    void setLateAnswerHandler(std::function<void()> handler) override
+    {
+        m_real.setLateAnswerHandler(std::move(handler));
+    }
 
 private:
     DummyKeychain &m_real;
@@ -326,6 +332,39 @@ private slots:
         QCOMPARE(decryptIndependently(key, readAll(m_file)), *encodeStoredData(StoredData{}));
     }
 
+    // A keychain that does not answer holds a save up no longer than a short wait: the
+    // key that opened the file in this run was in the keychain then and still seals it.
+    void aSilentKeychainDoesNotHoldUpSavesOfAnOpenedFile()
+    {
+        saveEarlierRun(sample());
+        const QByteArray key = storedKey();
+        Run later = run();
+        QCOMPARE(later.store->load(), sample());
+        m_keychain.silent = true;
+        later.store->save(StoredData{});
+        QCOMPARE(m_keychain.answerWait, SecureStore::saveAnswerWait);
+        QCOMPARE(decryptIndependently(key, readAll(m_file)), *encodeStoredData(StoredData{}));
+        QVERIFY(later.delivered().isEmpty());
+        QCOMPARE(m_keychain.adds, 1); // the earlier run's only
+    }
+
+    // With no key yet, the first value waits in memory for the keychain's late answer,
+    // which writes it; saving stays open meanwhile.
+    void aFirstSaveWaitsForTheKeychainsLateAnswer()
+    {
+        Run first = run();
+        QCOMPARE(first.store->load(), StoredData{});
+        m_keychain.silent = true;
+        first.store->save(StoredData{});
+        first.store->save(sample());
+        QVERIFY(!QFileInfo::exists(m_file));
+        QVERIFY(!first.store->saveLocked());
+        QCOMPARE(first.delivered().first(), u"キーチェーンが応答しません。応答があり次第保存します。"_s);
+
+        m_keychain.answerAtLast();
+        QCOMPARE(decryptIndependently(storedKey(), readAll(m_file)), *encodeStoredData(sample()));
+    }
+
     void keychainFailures_data()
     {
         QTest::addColumn<bool>("fileExists");
@@ -523,6 +562,45 @@ private slots:
         QCOMPARE(decryptIndependently(storedKey(), readAll(m_file)), *encodeStoredData(other));
     }
 
+    // A lock file removed or replaced under its holder would let a second writer in on a
+    // new file: the holder finds it gone before its next write and stops saving.
+    void aLockFileGoneFromUnderTheWriterStopsItsSaves_data()
+    {
+        QTest::addColumn<bool>("secondWriterComes");
+        QTest::newRow("removed") << false;
+        QTest::newRow("removed and taken by another writer") << true;
+    }
+    void aLockFileGoneFromUnderTheWriterStopsItsSaves()
+    {
+        QFETCH(bool, secondWriterComes);
+        saveEarlierRun(sample());
+        Run first = run();
+        QCOMPARE(first.store->load(), sample());
+        QVERIFY(QFile::remove(folder() + u"/personal-data.lock"_s));
+        StoredData other;
+        other.notes.append(Note(u"from the second writer"_s));
+        std::optional<Run> second;
+        if (secondWriterComes) {
+            second.emplace(std::make_unique<SharedKeychain>(m_keychain), m_file);
+            QCOMPARE(second->store->load(), sample());
+            second->store->save(other);
+        }
+        const QByteArray before = readAll(m_file);
+
+        StoredData changed;
+        changed.notes.append(Note(u"from the first writer"_s));
+        first.store->save(changed);
+        QVERIFY(first.store->saveLocked());
+        QCOMPARE(readAll(m_file), before);
+        const QStringList messages = first.delivered();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().startsWith(inUsePrefix), qPrintable(messages.first()));
+        if (secondWriterComes) {
+            QCOMPARE(decryptIndependently(storedKey(), before), *encodeStoredData(other));
+            QVERIFY(second->delivered().isEmpty());
+        }
+    }
+
     void leftoversOfKilledSavesGoOnlyUnderTheLock()
     {
         saveEarlierRun(sample());
@@ -562,6 +640,7 @@ private slots:
         QTest::addColumn<QString>("message");
         using Arrange = std::function<void(const QString &)>;
         const Arrange loop = [](const QString &file) { QVERIFY(QFile::link(QFileInfo(file).fileName(), file)); };
+        const Arrange dangling = [](const QString &file) { QVERIFY(QFile::link(u"unmounted/data.bin"_s, file)); };
         const Arrange fifo = [](const QString &file) {
             QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
         };
@@ -582,6 +661,7 @@ private slots:
                 return QTest::newRow((QByteArray(name) + suffix).constData());
             };
             row("link loop") << loop << access << decrypt + qt_error_string(ELOOP);
+            row("link to nothing") << dangling << access << decrypt + u"broken symbolic link"_s;
             row("FIFO") << fifo << access << decrypt + u"not a regular file"_s;
             row("folder") << folder << access << decrypt + u"not a regular file"_s;
             row("100 GB sparse file") << huge << access

@@ -2,6 +2,7 @@
 // ("first", "handed-over", "not-answered", "unavailable"); the first then answers later
 // starts, printing "activated" for each, until it is killed.
 //   instance_probe FOLDER
+#include "base/system_time_source.h"
 #include "platform/unix/local_socket_instance.h"
 
 #include <QCoreApplication>
@@ -21,9 +22,12 @@ int main(int argc, char **argv)
     if (claim != Claim::First)
         return 0;
     QCoreApplication app(argc, argv);
-    instance.serve([] {
-        std::printf("activated\n");
-        std::fflush(stdout);
-    });
+    zaz::SystemTimeSource time;
+    instance.serve(
+        [] {
+            std::printf("activated\n");
+            std::fflush(stdout);
+        },
+        time);
     return QCoreApplication::exec();
 }

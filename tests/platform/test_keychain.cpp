@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <functional>
+
 using namespace zaz;
 
 using namespace Qt::StringLiterals;
@@ -87,6 +89,8 @@ private slots:
         const Keychain::Result read = keychain.read(u"s"_s, u"a"_s);
         QCOMPARE(read.outcome, Outcome::Failed);
         QCOMPARE(read.status, ELOOP);
+        // The number comes with its reason in words.
+        QCOMPARE(read.detail, u"シンボリックリンクが多すぎるか、リンクを使えない場所です。"_s);
     }
 
     // A key others can read, or a folder where others can swap it, is refused with what to
@@ -179,6 +183,46 @@ private slots:
         QVERIFY(record.open(QIODevice::ReadOnly));
         QCOMPARE(record.readAll(), QByteArray("key-file"));
         QCOMPARE(createKeychain(folder)->read(u"s"_s, u"a"_s).secret, QByteArray("k"));
+    }
+
+    // Whatever stands where the record goes is replaced by a regular file of our own,
+    // without being opened: a FIFO would never let the first save end, and writing
+    // through a link would overwrite the file it leads to.
+    void theRecordReplacesWhateverIsInItsPlace_data()
+    {
+        QTest::addColumn<std::function<void(const QString &record, const QString &usersFile)>>("arrange");
+        using Arrange = std::function<void(const QString &, const QString &)>;
+        QTest::newRow("FIFO") << Arrange([](const QString &record, const QString &) {
+            QCOMPARE(::mkfifo(QFile::encodeName(record).constData(), 0600), 0);
+        });
+        QTest::newRow("link to a file of the user's") << Arrange(
+            [](const QString &record, const QString &usersFile) { QVERIFY(QFile::link(usersFile, record)); });
+        QTest::newRow("link to nothing") << Arrange(
+            [](const QString &record, const QString &) { QVERIFY(QFile::link(u"missing"_s, record)); });
+    }
+    void theRecordReplacesWhateverIsInItsPlace()
+    {
+        QFETCH(std::function<void(const QString &, const QString &)>, arrange);
+        QTemporaryDir dir;
+        const QString folder = dir.path() + u"/app"_s;
+        const QString record = folder + u"/keychain-backend"_s;
+        const QString usersFile = dir.path() + u"/notes.txt"_s;
+        QVERIFY(QDir().mkpath(folder));
+        QFile users(usersFile);
+        QVERIFY(users.open(QIODevice::WriteOnly) && users.write("the user's own") > 0);
+        users.close();
+        arrange(record, usersFile);
+
+        std::unique_ptr<Keychain> keychain = createKeychain(folder);
+        QCOMPARE(keychain->add(u"s"_s, u"a"_s, "k").outcome, Outcome::Ok);
+        const QFileInfo made(record);
+        QVERIFY(made.isFile() && !made.isSymLink());
+        QCOMPARE(modeOf(record), mode_t(0600));
+        QFile written(record);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), QByteArray("key-file"));
+        QVERIFY(users.open(QIODevice::ReadOnly));
+        QCOMPARE(users.readAll(), QByteArray("the user's own"));
     }
 };
 

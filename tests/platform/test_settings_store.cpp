@@ -3,7 +3,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <utility>
+
 using namespace zaz;
+
+namespace {
+mode_t modeOf(const QString &path)
+{
+    struct stat info { };
+    ::lstat(QFile::encodeName(path).constData(), &info);
+    return info.st_mode & 0777;
+}
+} // namespace
 
 class TestSettingsStore : public QObject {
     Q_OBJECT
@@ -31,9 +43,7 @@ private slots:
         QFETCH(bool, expected);
         QTemporaryDir dir;
         // Through a file, as the values come back on Linux: written types turn into text.
-        const auto storeAt = [&] {
-            return SystemSettingsStore(std::make_unique<QSettings>(dir.filePath("s.conf"), QSettings::IniFormat));
-        };
+        const auto storeAt = [&] { return SystemSettingsStore(dir.filePath("s.conf")); };
         SystemSettingsStore settings = storeAt();
         if (stored.isValid())
             settings.setValue("key", stored);
@@ -47,10 +57,37 @@ private slots:
     void valuesReachTheFileAtOnce()
     {
         QTemporaryDir dir;
-        SystemSettingsStore first(std::make_unique<QSettings>(dir.filePath("s.conf"), QSettings::IniFormat));
+        SystemSettingsStore first(dir.filePath("s.conf"));
         first.setValue("companionLastGreetingDay", "2026-03-05");
-        const SystemSettingsStore second(std::make_unique<QSettings>(dir.filePath("s.conf"), QSettings::IniFormat));
+        const SystemSettingsStore second(dir.filePath("s.conf"));
         QCOMPARE(second.readString("companionLastGreetingDay"), QString("2026-03-05"));
+    }
+
+    // Whatever the umask, the folders made for the file and the file are the user's alone.
+    void theFileAndItsFoldersArePrivate()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("config/zaz/s.conf");
+        const mode_t oldMask = ::umask(0);
+        SystemSettingsStore(file).setValue("key", 1);
+        ::umask(oldMask);
+        for (const auto &[path, mode] :
+            {std::pair{dir.filePath("config"), 0700}, {dir.filePath("config/zaz"), 0700}, {file, 0600}})
+            QCOMPARE(modeOf(path), mode_t(mode));
+    }
+
+    // A FIFO in the file's place would stall the first read and every write: it is left
+    // alone, and the values last as long as the store.
+    void aFifoInTheFilesPlaceIsNeverOpened()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("s.conf");
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        SystemSettingsStore settings(file);
+        QVERIFY(!settings.value("key").isValid());
+        settings.setValue("key", "value");
+        QCOMPARE(settings.readString("key"), QString("value"));
+        QVERIFY(QFileInfo(file).exists() && !QFileInfo(file).isFile());
     }
 };
 

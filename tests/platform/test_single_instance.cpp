@@ -1,14 +1,18 @@
 #include "platform/unix/local_socket_instance.h"
+#include "tests/support/manual_time.h"
 
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -69,6 +73,48 @@ int acceptOne(int server)
     pollfd wait{server, POLLIN, 0};
     return ::poll(&wait, 1, 5000) == 1 ? ::accept(server, nullptr, nullptr) : -1;
 }
+
+// A later start's socket, connected to the running program's.
+int connectTo(const QString &folder)
+{
+    const sockaddr_un address = addressOf(folder + u"/instance.socket"_s);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether the other end closed the connection (within a short wait).
+bool closedByPeer(int fd)
+{
+    pollfd wait{fd, POLLIN, 0};
+    char byte = 0;
+    return ::poll(&wait, 1, 1000) == 1 && ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+}
+
+// The running program, in this process, on a clock moved by hand.
+struct Serving {
+    explicit Serving(const QString &folder) : instance(folder)
+    {
+        claimed = instance.claim();
+        instance.serve([this] { ++activations; }, time);
+    }
+    // Lets the event loop take up what is waiting for it.
+    void turn()
+    {
+        for (int round = 0; round < 10; ++round) {
+            QCoreApplication::processEvents();
+            QThread::msleep(5);
+        }
+    }
+
+    zaz::ManualTime time{QDateTime(QDate(2026, 3, 5), QTime(12, 0))};
+    zaz::LocalSocketInstance instance;
+    zaz::SingleInstance::Claim claimed;
+    int activations = 0;
+};
 
 } // namespace
 
@@ -168,6 +214,74 @@ private slots:
         QVERIFY(zaz::peerIsSameUser(accepted));
         for (int fd : {stranger, own, accepted, server})
             ::close(fd);
+    }
+
+    // A removed lock file lets the next start take a lock of its own; the running
+    // program still listens, and is the one handed over to.
+    void aRemovedLockFileStillHandsOver()
+    {
+        Probe first(m_folder);
+        QCOMPARE(first.nextLine(), QByteArray("first"));
+        QVERIFY(QFile::remove(m_folder + u"/instance.lock"_s));
+        Probe later(m_folder);
+        QCOMPARE(later.nextLine(), QByteArray("handed-over"));
+        QCOMPARE(first.nextLine(), QByteArray("activated"));
+    }
+
+    // A start that connects and says nothing is dropped after a short while, so idle
+    // connections cannot pile up.
+    void silentStartsAreDropped()
+    {
+        Serving serving(m_folder);
+        QCOMPARE(serving.claimed, zaz::SingleInstance::Claim::First);
+        const int silent = connectTo(m_folder);
+        QVERIFY(silent >= 0);
+        serving.turn();
+        serving.time.advance(zaz::LocalSocketInstance::silentClientWait - std::chrono::milliseconds(1));
+        serving.turn();
+        pollfd open{silent, POLLIN, 0};
+        QCOMPARE(::poll(&open, 1, 0), 0);
+        serving.time.advance(std::chrono::milliseconds(1));
+        serving.turn();
+        QVERIFY(closedByPeer(silent));
+        ::close(silent);
+    }
+
+    // Running out of file descriptors refuses a start for the moment, not for good: the
+    // running program takes it up once descriptors are free again.
+    void servingGoesOnAfterRunningOutOfDescriptors()
+    {
+        Serving serving(m_folder);
+        QCOMPARE(serving.claimed, zaz::SingleInstance::Claim::First);
+        const int later = connectTo(m_folder);
+        QVERIFY(later >= 0);
+        QCOMPARE(::send(later, "activate\n", 9, MSG_NOSIGNAL), ssize_t(9));
+
+        // Every descriptor taken, under a limit low enough to reach.
+        rlimit limits{};
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &limits), 0);
+        const rlimit low{std::min<rlim_t>(limits.rlim_cur, 1024), limits.rlim_max};
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &low), 0);
+        std::vector<int> filler;
+        for (int fd; (fd = ::dup(0)) >= 0;)
+            filler.push_back(fd);
+        QCOMPARE(errno, EMFILE);
+        serving.turn();
+        QCOMPARE(serving.activations, 0);
+        for (int fd : filler)
+            ::close(fd);
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &limits), 0);
+
+        serving.time.advance(zaz::LocalSocketInstance::acceptRest);
+        serving.turn();
+        QCOMPARE(serving.activations, 1);
+        ::close(later);
+        // And the next start too.
+        const int next = connectTo(m_folder);
+        QCOMPARE(::send(next, "activate\n", 9, MSG_NOSIGNAL), ssize_t(9));
+        serving.turn();
+        QCOMPARE(serving.activations, 2);
+        ::close(next);
     }
 };
 

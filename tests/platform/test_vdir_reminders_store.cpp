@@ -795,6 +795,20 @@ private slots:
         QVERIFY(fetchIncomplete(*fixture.store).reminders.isEmpty());
     }
 
+    // Whatever the umask, every folder made for the store is the user's alone.
+    void foldersMadeForTheStoreArePrivate()
+    {
+        Fixture fixture(false);
+        fixture.root = fixture.scratch.filePath(u"a/b/vdir"_s);
+        fixture.reopen();
+        const mode_t oldMask = ::umask(0);
+        const bool granted = requestAccess(*fixture.store);
+        ::umask(oldMask);
+        QVERIFY(granted);
+        for (const char *made : {"a", "a/b", "a/b/vdir"})
+            QCOMPARE(modeOf(fixture.scratch.filePath(QString::fromLatin1(made))), mode_t(0700));
+    }
+
     void accessIsAskedOnceAndRemembered()
     {
         Fixture fixture(false);

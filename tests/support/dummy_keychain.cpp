@@ -5,6 +5,8 @@ namespace zaz {
 Keychain::Result DummyKeychain::read(const QString &service, const QString &account)
 {
     ++reads;
+    if (silent)
+        return {Outcome::NoAnswer, 0, {}};
     if (readFailure)
         return {Outcome::Failed, *readFailure, {}};
     const auto item = items.constFind({service, account});
@@ -16,12 +18,21 @@ Keychain::Result DummyKeychain::read(const QString &service, const QString &acco
 Keychain::Result DummyKeychain::add(const QString &service, const QString &account, const QByteArray &secret)
 {
     ++adds;
+    if (silent)
+        return {Outcome::NoAnswer, 0, {}};
     if (addFailure)
         return {Outcome::Failed, *addFailure, {}};
     if (locked)
         return {Outcome::Failed, lockedAddStatus, {}};
     items.insert({service, account}, secret);
     return {Outcome::Ok, 0, {}};
+}
+
+void DummyKeychain::answerAtLast()
+{
+    silent = false;
+    if (m_lateAnswer)
+        m_lateAnswer();
 }
 
 } // namespace zaz

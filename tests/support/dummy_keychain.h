@@ -16,6 +16,14 @@ public:
 
     Result read(const QString &service, const QString &account) override;
     Result add(const QString &service, const QString &account, const QByteArray &secret) override;
+    void setAnswerWait(std::chrono::milliseconds wait) override { answerWait = wait; }
+    void setLateAnswerHandler(std::function<void()> handler) override { m_lateAnswer = std::move(handler); }
+
+    // Like a hung service: while set, every call gives NoAnswer (and an add stores
+    // nothing). answerAtLast() clears it and tells the caller, as a late answer does.
+    bool silent = false;
+    void answerAtLast();
+    std::chrono::milliseconds answerWait{};
 
     // Items by service and account, as stored.
     QHash<QPair<QString, QString>, QByteArray> items;
@@ -27,6 +35,9 @@ public:
     bool locked = false;
     int reads = 0;
     int adds = 0;
+
+private:
+    std::function<void()> m_lateAnswer;
 };
 
 } // namespace zaz

@@ -1,6 +1,7 @@
 #include "platform/keychain/key_file/key_file_keychain.h"
 
 #include "platform/regular_file.h"
+#include "platform/system_error.h"
 #include "platform/user_folders.h"
 
 #include <QDir>
@@ -21,7 +22,7 @@ constexpr qsizetype maxSecretSize = 4096;
 
 Keychain::Result failure(int error, QString detail = {})
 {
-    return {Keychain::Outcome::Failed, error, {}, std::move(detail)};
+    return {Keychain::Outcome::Failed, error, {}, detail.isEmpty() ? describeSystemError(error) : std::move(detail)};
 }
 
 // A key others can read is no secret, and a folder others can write to can have its key

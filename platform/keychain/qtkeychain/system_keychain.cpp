@@ -8,20 +8,31 @@
 #include <QDBusConnectionInterface>
 #endif
 
-#include <chrono>
+#include <QCoreApplication>
+
+#include <condition_variable>
 #include <functional>
-#include <future>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 namespace zaz {
 
 namespace {
 
-constexpr std::chrono::seconds jobTimeout{60};
-
 struct JobOutcome {
+    bool answered = false;
     QKeychain::Error error = QKeychain::OtherError;
     QByteArray data;
+};
+
+// What a caller and its job share: the job's answer, or that the caller stopped waiting
+// for it and how to tell it of a late one.
+struct PendingJob {
+    std::mutex mutex;
+    std::condition_variable done;
+    std::optional<JobOutcome> outcome;
+    std::function<void()> lateAnswer; // set once the caller has stopped waiting
 };
 
 // QtKeychain answers through an event loop, and runs every job of the process one after
@@ -43,30 +54,40 @@ public:
         m_thread.wait();
     }
 
-    // Makes a job on the thread, starts it and waits for its end or the time-out. On a
-    // time-out the job is left to finish and delete itself; its answer then goes nowhere.
-    JobOutcome run(std::function<QKeychain::Job *()> makeJob)
+    // Makes a job on the thread, starts it and waits no longer than `wait` for its end.
+    // A job not done by then is left to finish and delete itself; `lateAnswer` then runs on
+    // the caller's thread when it does.
+    JobOutcome run(
+        std::function<QKeychain::Job *()> makeJob, std::chrono::milliseconds wait, std::function<void()> lateAnswer)
     {
-        auto answer = std::make_shared<std::promise<JobOutcome>>();
-        std::future<JobOutcome> outcome = answer->get_future();
+        auto pending = std::make_shared<PendingJob>();
+        QCoreApplication *application = QCoreApplication::instance();
+        QObject *caller = application && QThread::currentThread() == application->thread() ? application : nullptr;
         QMetaObject::invokeMethod(
             m_context,
-            [makeJob = std::move(makeJob), answer] {
+            [makeJob = std::move(makeJob), pending, caller] {
                 QKeychain::Job *job = makeJob();
-                QObject::connect(job, &QKeychain::Job::finished, [answer](QKeychain::Job *done) {
-                    JobOutcome result{done->error(), {}};
-                    if (auto *reader = qobject_cast<QKeychain::ReadPasswordJob *>(done))
+                QObject::connect(job, &QKeychain::Job::finished, [pending, caller](QKeychain::Job *finished) {
+                    JobOutcome result{true, finished->error(), {}};
+                    if (auto *reader = qobject_cast<QKeychain::ReadPasswordJob *>(finished))
                         result.data = reader->binaryData();
-                    answer->set_value(std::move(result));
+                    const std::lock_guard lock(pending->mutex);
+                    pending->outcome = std::move(result);
+                    pending->done.notify_all();
+                    if (pending->lateAnswer && caller)
+                        QMetaObject::invokeMethod(caller, pending->lateAnswer, Qt::QueuedConnection);
                 });
                 job->setAutoDelete(true);
                 job->setInsecureFallback(false);
                 job->start();
             },
             Qt::QueuedConnection);
-        if (outcome.wait_for(jobTimeout) != std::future_status::ready)
+        std::unique_lock lock(pending->mutex);
+        if (!pending->done.wait_for(lock, wait, [&] { return pending->outcome.has_value(); })) {
+            pending->lateAnswer = lateAnswer ? std::move(lateAnswer) : [] {};
             return {};
-        return outcome.get();
+        }
+        return *pending->outcome;
     }
 
 private:
@@ -74,42 +95,73 @@ private:
     QObject *m_context = new QObject;
 };
 
-JobOutcome run(std::function<QKeychain::Job *()> makeJob)
+JobOutcome run(
+    std::function<QKeychain::Job *()> makeJob, std::chrono::milliseconds wait, std::function<void()> lateAnswer)
 {
     static JobThread thread;
-    return thread.run(std::move(makeJob));
+    return thread.run(std::move(makeJob), wait, std::move(lateAnswer));
+}
+
+// The reason for a failure, for the user.
+QString describe(QKeychain::Error error)
+{
+    switch (error) {
+    case QKeychain::AccessDeniedByUser:
+        return QStringLiteral("キーチェーンの利用が拒否されました。");
+    case QKeychain::AccessDenied:
+        return QStringLiteral("キーチェーンがアクセスを拒否しました（ロックされている可能性があります）。");
+    case QKeychain::NoBackendAvailable:
+        return QStringLiteral("キーチェーンのサービスが見つかりません。");
+    case QKeychain::NotImplemented:
+        return QStringLiteral("キーチェーンがこの操作に対応していません。");
+    default:
+        return QStringLiteral("キーチェーンが要求を拒否しました。");
+    }
+}
+
+Keychain::Result unanswered()
+{
+    return {Keychain::Outcome::NoAnswer, QKeychain::OtherError, {}, QStringLiteral("キーチェーンが応答しません。")};
 }
 
 } // namespace
 
 Keychain::Result SystemKeychain::read(const QString &service, const QString &account)
 {
-    const JobOutcome outcome = run([service, account] {
-        auto *job = new QKeychain::ReadPasswordJob(service);
-        job->setKey(account);
-        return job;
-    });
+    const JobOutcome outcome = run(
+        [service, account] {
+            auto *job = new QKeychain::ReadPasswordJob(service);
+            job->setKey(account);
+            return job;
+        },
+        m_answerWait, m_lateAnswer);
+    if (!outcome.answered)
+        return unanswered();
     switch (outcome.error) {
     case QKeychain::NoError:
         return {Outcome::Ok, 0, outcome.data};
     case QKeychain::EntryNotFound:
         return {Outcome::NotFound, outcome.error, {}};
     default:
-        return {Outcome::Failed, outcome.error, {}};
+        return {Outcome::Failed, outcome.error, {}, describe(outcome.error)};
     }
 }
 
 Keychain::Result SystemKeychain::add(const QString &service, const QString &account, const QByteArray &secret)
 {
-    const JobOutcome outcome = run([service, account, secret] {
-        auto *job = new QKeychain::WritePasswordJob(service);
-        job->setKey(account);
-        job->setBinaryData(secret);
-        return job;
-    });
+    const JobOutcome outcome = run(
+        [service, account, secret] {
+            auto *job = new QKeychain::WritePasswordJob(service);
+            job->setKey(account);
+            job->setBinaryData(secret);
+            return job;
+        },
+        m_answerWait, m_lateAnswer);
+    if (!outcome.answered)
+        return unanswered();
     if (outcome.error == QKeychain::NoError)
         return {Outcome::Ok, 0, {}};
-    return {Outcome::Failed, outcome.error, {}};
+    return {Outcome::Failed, outcome.error, {}, describe(outcome.error)};
 }
 
 bool SystemKeychain::serviceReachable()

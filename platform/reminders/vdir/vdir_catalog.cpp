@@ -3,6 +3,7 @@
 #include "platform/reminders/vdir/item_files.h"
 #include "platform/reminders/vdir/todo_recurrence.h"
 #include "platform/reminders/vdir/todo_text.h"
+#include "platform/user_folders.h"
 
 #include <QDir>
 #include <QFile>
@@ -212,8 +213,7 @@ void VdirCatalog::makeRoot() const
 {
     if (m_root.isEmpty() || QFileInfo::exists(m_root))
         return;
-    if (QDir().mkpath(m_root))
-        ::chmod(QFile::encodeName(m_root).constData(), 0700);
+    makePrivateFolders(m_root);
 }
 
 WriteResult VdirCatalog::write(const QList<Reminder> &reminders, const QDateTime &now)

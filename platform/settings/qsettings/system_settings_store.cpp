@@ -1,20 +1,66 @@
 #include "platform/settings/qsettings/system_settings_store.h"
 
+#include "platform/user_folders.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
 namespace zaz {
 
-SystemSettingsStore::SystemSettingsStore(std::unique_ptr<QSettings> settings) : m_settings(std::move(settings))
+namespace {
+
+bool isRegularFileOrMissing(const QString &path)
 {
+    const QFileInfo info(path);
+    return !info.exists() || info.isFile();
+}
+
+// Closes a settings file that QSettings made with the umask's modes. A link is left as it
+// is: what it leads to is not ours to change.
+void makePrivate(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info { };
+    if (::lstat(name.constData(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 077))
+        ::chmod(name.constData(), 0600);
+}
+
+} // namespace
+
+SystemSettingsStore::SystemSettingsStore(const std::optional<QString> &file)
+{
+    if (file && isRegularFileOrMissing(*file))
+        m_settings = std::make_unique<QSettings>(*file, QSettings::IniFormat);
+}
+
+std::optional<QString> SystemSettingsStore::applicationFile()
+{
+    const std::optional<QString> config = configHome();
+    if (!config)
+        return std::nullopt;
+    return *config + u'/' + QCoreApplication::organizationName() + u'/' + QCoreApplication::applicationName() +
+        QStringLiteral(".conf");
 }
 
 QVariant SystemSettingsStore::value(const QString &key) const
 {
-    return m_settings->value(key);
+    return m_settings ? m_settings->value(key) : m_unsaved.value(key);
 }
 
 void SystemSettingsStore::setValue(const QString &key, const QVariant &value)
 {
+    if (!m_settings) {
+        m_unsaved.insert(key, value);
+        return;
+    }
+    const QString file = m_settings->fileName();
+    makePrivateFolders(QFileInfo(file).absolutePath());
     m_settings->setValue(key, value);
     m_settings->sync();
+    makePrivate(file);
 }
 
 } // namespace zaz

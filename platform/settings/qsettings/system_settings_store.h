@@ -5,22 +5,29 @@
 #include <QSettings>
 
 #include <memory>
+#include <optional>
 
 namespace zaz {
 
-// The settings in QSettings: by default the application's own store (on macOS its
-// user-defaults domain, on Linux ~/.config/<organisation>/<application>.conf), named by
-// the application object's names, which must be set first.
+// The settings in an INI file through QSettings, by default the application's own. The
+// file and the folders made for it are the user's alone (0600 and 0700, whatever the
+// umask). QSettings reads its file as soon as it is made and would wait on a FIFO or a
+// device in the file's place: then, as without a file, the values live in memory only.
 class SystemSettingsStore final : public SettingsStore {
 public:
-    explicit SystemSettingsStore(std::unique_ptr<QSettings> settings = std::make_unique<QSettings>());
+    explicit SystemSettingsStore(const std::optional<QString> &file = applicationFile());
+
+    // ~/.config/<organisation>/<application>.conf ($XDG_CONFIG_HOME if set), named by the
+    // application object's names, which must be set first; nothing without a home folder.
+    static std::optional<QString> applicationFile();
 
     QVariant value(const QString &key) const override;
     // Written through at once, so that a second instance started right after reads it.
     void setValue(const QString &key, const QVariant &value) override;
 
 private:
-    std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<QSettings> m_settings; // none when the values live in memory
+    QVariantMap m_unsaved;
 };
 
 } // namespace zaz

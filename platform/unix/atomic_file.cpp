@@ -1,4 +1,4 @@
-#include "data/atomic_file.h"
+#include "platform/atomic_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,9 +48,10 @@ void syncFolder(const QByteArray &folder)
 
 } // namespace
 
-bool writeFileAtomically(const QString &path, QByteArrayView contents, FileSync sync, QString *error)
+bool writeFileAtomically(const QString &path, QByteArrayView contents, FileSync sync, QString *error, LinkAtPath links)
 {
-    const std::optional<QFileInfo> info = replacedFile(path);
+    const std::optional<QFileInfo> info =
+        links == LinkAtPath::Follow ? replacedFile(path) : QFileInfo(QFileInfo(path).absoluteFilePath());
     if (!info) {
         *error = qt_error_string(ELOOP);
         return false;
