@@ -206,7 +206,7 @@ void SecureStore::save(const StoredData &data)
         return;
     // Loading may wait for the user to unlock the keychain; a save must not hold up the
     // interface that long.
-    m_keychain->setAnswerWait(saveAnswerWait);
+    m_keychain->setAnswerWait(m_saveAnswerWait);
     m_waitingForKeychain.reset();
     m_pending = data;
     if (m_saving)

@@ -65,6 +65,9 @@ public:
 
     // How long a save waits for the keychain: the interface waits that long at most.
     static constexpr std::chrono::milliseconds saveAnswerWait{1500};
+    // A program that ends after its save (the data tool) has no later answer to wait for
+    // and gives the keychain as long as a load does.
+    void setSaveAnswerWait(std::chrono::milliseconds wait) { m_saveAnswerWait = wait; }
 
     QString file() const { return m_file; }
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }
@@ -90,6 +93,7 @@ private:
     void report(const QString &message);
 
     std::unique_ptr<Keychain> m_keychain;
+    std::chrono::milliseconds m_saveAnswerWait = saveAnswerWait;
     QString m_file;
     StoreAccess m_access;
     FileSync m_sync = FileSync::ToDisk;

@@ -97,6 +97,7 @@ int importData(const QString &path)
         printError(u"nothing was imported and the stored data was left as it is: "_s + *store->errorMessage());
         return 1;
     }
+    store->setSaveAnswerWait(std::chrono::minutes(1));
     store->save(*data);
     if (store->errorMessage()) {
         printError(*store->errorMessage());
