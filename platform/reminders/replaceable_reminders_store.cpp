@@ -5,11 +5,21 @@ namespace zaz {
 ReplaceableRemindersStore::ReplaceableRemindersStore(std::unique_ptr<RemindersStore> store, QObject *parent)
     : RemindersStore(parent), m_store(std::move(store))
 {
+    relaySignals();
 }
 
 void ReplaceableRemindersStore::replace(std::unique_ptr<RemindersStore> store)
 {
     m_store = std::move(store);
+    relaySignals();
+    m_store->watchForChanges(m_watching);
+    emit changed();
+}
+
+void ReplaceableRemindersStore::relaySignals()
+{
+    connect(m_store.get(), &RemindersStore::changed, this, &RemindersStore::changed);
+    connect(m_store.get(), &RemindersStore::accessChanged, this, &RemindersStore::accessChanged);
 }
 
 void ReplaceableRemindersStore::requestAccess(QObject *receiver, AccessDone done)
@@ -30,6 +40,12 @@ void ReplaceableRemindersStore::fetchIncomplete(std::optional<DueWindow> window,
 void ReplaceableRemindersStore::commit(QObject *receiver, WriteDone done)
 {
     m_store->commit(receiver, std::move(done));
+}
+
+void ReplaceableRemindersStore::watchForChanges(bool on)
+{
+    m_watching = on;
+    m_store->watchForChanges(on);
 }
 
 } // namespace zaz

@@ -364,9 +364,10 @@ private slots:
         QCOMPARE(titles(fetch.reminders), QStringList{u"Inside"_s});
         QVERIFY(fetch.skipped.isEmpty());
 
-        Reminder aimed{u"outside"_s, {}, {}, u"inbox"_s, {}, u"to-outside.ics"_s};
+        Reminder aimed{u"outside"_s, {}, {}, u"inbox"_s, {}, u"to-outside.ics"_s, false, {}};
         aimed.markCompleted(now);
-        QVERIFY(save(*fixture.store, aimed).has_value());
+        // Not an item of the store: as good as gone, and nothing is written.
+        QCOMPARE(save(*fixture.store, aimed), std::nullopt);
         QVERIFY(QFileInfo(inbox + u"/to-outside.ics"_s).isSymLink());
         QCOMPARE(readAll(outside), todoFile("outside", "SUMMARY:Outside\r\n"));
     }
