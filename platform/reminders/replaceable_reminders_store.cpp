@@ -3,13 +3,27 @@
 namespace zaz {
 
 ReplaceableRemindersStore::ReplaceableRemindersStore(std::unique_ptr<RemindersStore> store, QObject *parent)
-    : RemindersStore(parent), m_store(std::move(store))
+    : RemindersStore(parent)
 {
+    adopt(std::move(store));
 }
 
 void ReplaceableRemindersStore::replace(std::unique_ptr<RemindersStore> store)
 {
+    adopt(std::move(store));
+    m_store->watchForChanges(m_watching);
+}
+
+void ReplaceableRemindersStore::adopt(std::unique_ptr<RemindersStore> store)
+{
     m_store = std::move(store);
+    connect(m_store.get(), &RemindersStore::changed, this, &RemindersStore::changed);
+}
+
+void ReplaceableRemindersStore::watchForChanges(bool on)
+{
+    m_watching = on;
+    m_store->watchForChanges(on);
 }
 
 void ReplaceableRemindersStore::requestAccess(QObject *receiver, AccessDone done)

@@ -27,9 +27,14 @@ public:
     void fetchIncomplete(std::optional<DueWindow> window, QObject *receiver, FetchDone done) override;
     void saveWithoutCommit(const Reminder &reminder) override { m_store->saveWithoutCommit(reminder); }
     void commit(QObject *receiver, WriteDone done) override;
+    // The watch carries over to a store that replaces this one.
+    void watchForChanges(bool on) override;
 
 private:
+    void adopt(std::unique_ptr<RemindersStore> store);
+
     std::unique_ptr<RemindersStore> m_store;
+    bool m_watching = false;
 };
 
 } // namespace zaz
