@@ -4,6 +4,7 @@
 #include "app/qt_translations.h"
 #include "base/accent.h"
 #include "base/app_identity.h"
+#include "base/command_line.h"
 #include "base/system_time_source.h"
 #include "dashboard/dashboard_controller.h"
 #include "data/model.h"
@@ -14,6 +15,7 @@
 #include "platform/user_folders.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QSettings>
 #include <QTimer>
 
@@ -21,6 +23,11 @@
 
 int main(int argc, char *argv[])
 {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Ruvove, a mascot in the corner of the screen."));
+    if (const std::optional<int> answered = zaz::answerHelpOrVersion(parser, argc, argv))
+        return *answered;
+
     // One program per session: a later start hands over and ends before it opens a window.
     const std::unique_ptr<zaz::SingleInstance> instance = zaz::createSingleInstance(QString::fromLatin1(zaz::appID));
     switch (instance->claim()) {
@@ -54,7 +61,7 @@ int main(int argc, char *argv[])
     // One clock and one settings store for the whole program, made once the application
     // names that locate the settings are set.
     zaz::SystemTimeSource time;
-    zaz::SystemSettingsStore settings;
+    zaz::SystemSettingsStore settings(zaz::userSettings());
     // The personal data, read from its file now.
     zaz::AppDelegate delegate(
         {time, settings, zaz::Model::shared(), zaz::SecureStore::shared(), {}, {}, {}, {}, {}, {}});
