@@ -144,7 +144,7 @@ private slots:
 
     void settingsLiveInTheApplicationsOwnFile()
     {
-        SystemSettingsStore settings;
+        SystemSettingsStore settings(userSettings());
         settings.setValue("characterSize", "large");
         QVERIFY(QFileInfo::exists(m_home.path() + "/.config/zaz/assistant.conf"));
     }
