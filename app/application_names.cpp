@@ -38,7 +38,6 @@ void setApplicationNames()
     // X11 takes the window class from the application's name.
     QCoreApplication::setApplicationName(QString::fromLatin1(appWindowClass));
     QCoreApplication::setApplicationVersion(appVersion());
-    QGuiApplication::setApplicationDisplayName(QString::fromUtf8(appDisplayName));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(appID));
     QGuiApplication::setWindowIcon(applicationIcon());
 }

@@ -9,7 +9,7 @@ namespace zaz {
 // also names the desktop entry, the icon and, on Wayland, the application.
 inline constexpr char appID[] = "app.zaz.assistant";
 
-// The name people see: window titles, the About box, the menus.
+// The name people see in the About box and the menus.
 inline constexpr char appDisplayName[] = "zaz Assistant";
 
 // The X window class, the desktop entry's StartupWMClass: taskbars group windows by it.

@@ -47,7 +47,6 @@ private slots:
     {
         QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("app.zaz.assistant"));
         QCOMPARE(QCoreApplication::applicationName(), QString::fromLatin1(appWindowClass));
-        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("zaz Assistant"));
         QCOMPARE(QCoreApplication::applicationVersion(), version);
         QVERIFY(!QGuiApplication::windowIcon().isNull());
     }
