@@ -364,7 +364,7 @@ private slots:
         QCOMPARE(titles(fetch.reminders), QStringList{u"Inside"_s});
         QVERIFY(fetch.skipped.isEmpty());
 
-        Reminder aimed{u"outside"_s, {}, {}, u"inbox"_s, {}, u"to-outside.ics"_s};
+        Reminder aimed{u"outside"_s, {}, {}, u"inbox"_s, {}, u"to-outside.ics"_s, false, {}};
         aimed.markCompleted(now);
         QVERIFY(save(*fixture.store, aimed).has_value());
         QVERIFY(QFileInfo(inbox + u"/to-outside.ics"_s).isSymLink());
