@@ -1,23 +1,45 @@
 #include "app/application_names.h"
 
 #include "base/app_identity.h"
+#include "base/resource_path.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QStringList>
 
 #include <algorithm>
 
 namespace zaz {
 
+namespace {
+
+// The installed icon theme's icon at every size; run from a build folder, where no theme
+// holds it, the mascot's picture.
+QIcon applicationIcon()
+{
+    const QIcon installed = QIcon::fromTheme(QString::fromLatin1(appID));
+    if (!installed.isNull())
+        return installed;
+    const std::optional<QString> mascot = resource(QStringLiteral("assets/ruvove-mascot.png"));
+    return mascot ? QIcon(*mascot) : QIcon();
+}
+
+} // namespace
+
 void setApplicationNames()
 {
-    // "app.zaz.assistant": the organisation's domain is "zaz.app", the program "assistant".
+    // "app.zaz.assistant": the organisation's domain is "zaz.app".
     QStringList parts = QString::fromLatin1(appID).split(u'.');
-    const QString program = parts.takeLast();
+    parts.removeLast();
     std::reverse(parts.begin(), parts.end());
     QCoreApplication::setOrganizationDomain(parts.join(u'.'));
     QCoreApplication::setOrganizationName(parts.first());
-    QCoreApplication::setApplicationName(program);
+    // X11 takes the window class from the application's name.
+    QCoreApplication::setApplicationName(QString::fromLatin1(appWindowClass));
+    QCoreApplication::setApplicationVersion(appVersion());
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(appID));
+    QGuiApplication::setWindowIcon(applicationIcon());
 }
 
 } // namespace zaz

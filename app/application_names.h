@@ -2,9 +2,10 @@
 
 namespace zaz {
 
-// Names the application after appID ("app.zaz.assistant") so the user-defaults store
-// (QSettings) lands where the platform keeps it: on macOS the defaults domain is appID
-// itself, on Linux the file is ~/.config/zaz/assistant.conf. Call before any QSettings.
+// Gives the application its identity, after the application object exists: the names
+// that locate the settings, the version, the window class (appWindowClass) and desktop
+// entry (appID) that panels and Wayland compositors match to the menu entry, and the
+// icon every window and dialog shows. Call before any QSettings.
 void setApplicationNames();
 
 } // namespace zaz

@@ -2,7 +2,9 @@
 // screenshots: zaz-companion-preview [--size small|standard|large] [--pinned]
 //                                    [--event greeting|summoned|focusStarted|finished]
 //                                    [--reminder TITLE]
+#include "app/application_names.h"
 #include "app/display_platform.h"
+#include "base/command_line.h"
 #include "base/system_time_source.h"
 #include "companion/character_size.h"
 #include "companion/companion_presenter.h"
@@ -34,17 +36,26 @@ std::optional<zaz::CompanionEvent> eventNamed(const QString &name)
 
 int main(int argc, char *argv[])
 {
-    zaz::preferXWayland();
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    zaz::onTerminationRequest(&QApplication::quit);
-
     QCommandLineParser parser;
-    parser.addHelpOption();
+    parser.setApplicationDescription(QStringLiteral("Shows the floating companion with one event."));
     parser.addOption({"size", "small, standard or large", "size", "small"});
     parser.addOption({"event", "greeting, summoned, focusStarted or finished", "event", "greeting"});
     parser.addOption({"reminder", "say that the reminder TITLE is due", "title"});
     parser.addOption({"pinned", "keep the companion on screen"});
+    if (const std::optional<int> answered = zaz::answerHelpOrVersion(parser, argc, argv))
+        return *answered;
+    if (!zaz::displayAvailable()) {
+        std::fputs("zaz-companion-preview: no display: set DISPLAY or WAYLAND_DISPLAY, "
+                   "or choose a platform with QT_QPA_PLATFORM\n",
+            stderr);
+        return 2;
+    }
+
+    zaz::preferXWayland();
+    QApplication app(argc, argv);
+    zaz::setApplicationNames();
+    QApplication::setQuitOnLastWindowClosed(false);
+    zaz::onTerminationRequest(&QApplication::quit);
     parser.process(app);
 
     const zaz::CharacterSize characterSize = zaz::characterSizeNamed(parser.value("size"));

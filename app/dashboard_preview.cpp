@@ -106,7 +106,7 @@ int main(int argc, char *argv[])
                 return written.quit();
             for (const QString &title : todos)
                 reminders->saveWithoutCommit(zaz::RemindersStore::createReminder(*list, title));
-            reminders->commit(&written, [&](const WriteResult &) { written.quit(); });
+            reminders->commit(&written, [&](const zaz::WriteResult &) { written.quit(); });
         });
         written.exec();
     }

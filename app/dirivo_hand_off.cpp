@@ -74,6 +74,8 @@ std::unique_ptr<QMessageBox> makeDirivoMissingAlert()
 {
     auto alert = std::make_unique<QMessageBox>();
     alert->setIcon(QMessageBox::Information);
+    // Titled like the program's other windows; an untitled one would show the window class.
+    alert->setWindowTitle(QStringLiteral("zaz"));
     alert->setText(QStringLiteral("Dirivoが必要です"));
     alert->setInformativeText(QStringLiteral("今のアプリのショートカット表示はDirivoが担当します。"));
     QPushButton *guide = alert->addButton(QStringLiteral("案内ページを開く"), QMessageBox::AcceptRole);

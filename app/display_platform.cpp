@@ -12,4 +12,24 @@ void preferXWayland()
     qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("xcb"));
 }
 
+bool displayAvailable(const QString &platform, const QString &display, const QString &waylandDisplay)
+{
+    // "xcb:arg=value" and "wayland;xcb" (the first that starts) are platform lists too.
+    const QStringList choices = platform.split(u';', Qt::SkipEmptyParts);
+    if (choices.isEmpty())
+        return !display.isEmpty() || !waylandDisplay.isEmpty();
+    for (const QString &choice : choices) {
+        const QString name = choice.section(u':', 0, 0);
+        if (name == u"xcb" ? !display.isEmpty() : name.startsWith(u"wayland") ? !waylandDisplay.isEmpty() : true)
+            return true;
+    }
+    return false;
+}
+
+bool displayAvailable()
+{
+    return displayAvailable(qEnvironmentVariable("QT_QPA_PLATFORM"), qEnvironmentVariable("DISPLAY"),
+        qEnvironmentVariable("WAYLAND_DISPLAY"));
+}
+
 } // namespace zaz

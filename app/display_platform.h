@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace zaz {
 
 // On a Wayland session a window can neither place itself nor stay above others, so the
@@ -7,5 +9,12 @@ namespace zaz {
 // WAYLAND_DISPLAY and DISPLAY are set and the user chose no platform. Call before the
 // application object exists.
 void preferXWayland();
+
+// Whether a window can be shown, judged before the application object exists, which
+// aborts the program when its platform finds no display: the X platform needs DISPLAY,
+// the Wayland one WAYLAND_DISPLAY, no chosen platform either of them; any other chosen
+// platform (offscreen, vnc) needs none.
+bool displayAvailable(const QString &platform, const QString &display, const QString &waylandDisplay);
+bool displayAvailable();
 
 } // namespace zaz

@@ -4,6 +4,7 @@
 #include "app/qt_translations.h"
 #include "base/accent.h"
 #include "base/app_identity.h"
+#include "base/command_line.h"
 #include "base/system_time_source.h"
 #include "dashboard/dashboard_controller.h"
 #include "data/model.h"
@@ -13,12 +14,18 @@
 #include "platform/termination_request.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QTimer>
 
 #include <cstdio>
 
 int main(int argc, char *argv[])
 {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Ruvove, a mascot in the corner of the screen."));
+    if (const std::optional<int> answered = zaz::answerHelpOrVersion(parser, argc, argv))
+        return *answered;
+
     // One program per session: a later start hands over and ends before it opens a window.
     const std::unique_ptr<zaz::SingleInstance> instance = zaz::createSingleInstance(QString::fromLatin1(zaz::appID));
     switch (instance->claim()) {

@@ -1,5 +1,7 @@
 #include "dashboard/main_menu.h"
 
+#include "dashboard/about_box.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
@@ -41,8 +43,7 @@ std::function<void()> toActiveWindow(std::function<void(QWidget *)> operation)
 
 void showAbout()
 {
-    const QString name = QStringLiteral("zaz Assistant");
-    QMessageBox::about(nullptr, name, name + u' ' + QCoreApplication::applicationVersion());
+    createAboutBox(nullptr)->open();
 }
 
 } // namespace

@@ -166,6 +166,7 @@ private slots:
     void theAlertSaysWhatIsMissing()
     {
         const std::unique_ptr<QMessageBox> alert = makeDirivoMissingAlert();
+        QCOMPARE(alert->windowTitle(), QStringLiteral("zaz"));
         QCOMPARE(alert->text(), QStringLiteral("Dirivoが必要です"));
         QCOMPARE(alert->informativeText(), QStringLiteral("今のアプリのショートカット表示はDirivoが担当します。"));
         const QList<QAbstractButton *> buttons = alert->buttons();

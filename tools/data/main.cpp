@@ -5,10 +5,12 @@
 //   zaz-data import FILE   replaces the stored data with a JSON backup (refused while
 //                          zaz runs: quit it first)
 
+#include "base/command_line.h"
 #include "data/sealed_box.h"
 #include "data/secure_store.h"
 #include "platform/regular_file.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 
 #include <cerrno>
@@ -110,6 +112,12 @@ int importData(const QString &path)
 
 int main(int argc, char **argv)
 {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(u"The personal data store of zaz, for backups and for taking one's data out.\n"
+                                     "  export        prints the stored data as JSON on standard output\n"
+                                     "  import FILE   replaces the stored data with a JSON backup (quit zaz first)"_s);
+    if (const std::optional<int> answered = answerHelpOrVersion(parser, argc, argv))
+        return *answered;
     QCoreApplication app(argc, argv); // the keychain answers through the event loop
     const QStringList args = app.arguments().mid(1);
     if (args == QStringList{u"export"_s})

@@ -1,8 +1,10 @@
 // zaz-render: draws the mascot's room into a PNG file and prints where the mascot's
 // places are on the canvas, as JSON on standard output.
+#include "base/command_line.h"
 #include "room/iso_room.h"
 
 #include <QByteArray>
+#include <QCommandLineParser>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,7 +14,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,11 +22,11 @@ using namespace zaz;
 
 namespace {
 
-constexpr const char *usage =
-    "usage: zaz-render [--palette day|evening|night] [--density N] [--pose none|idle|desk|sofa|bed]\n"
-    "                  [--blink] [--scale N] --out FILE.png\n"
+constexpr const char *description =
     "Draws the room into FILE.png and prints the mascot's places on the canvas as JSON.\n"
-    "Defaults: --palette day --density 1 --pose idle --scale 1; density times scale at most 16.\n";
+    "  --palette day|evening|night --density N --pose none|idle|desk|sofa|bed\n"
+    "  --blink --scale N --out FILE.png\n"
+    "Defaults: --palette day --density 1 --pose idle --scale 1; density times scale at most 16.";
 
 // The canvas is 414 × 321 pixels per density step and the PNG is enlarged `scale` times,
 // so the picture grows with the square of their product. Bounding the product keeps the
@@ -122,12 +123,10 @@ QJsonObject spotsJson(const std::map<std::string, CanvasPoint> &spots)
 
 int main(int argc, char **argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(usage, stdout);
-            return 0;
-        }
-    }
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromLatin1(description));
+    if (const std::optional<int> answered = answerHelpOrVersion(parser, argc, argv))
+        return *answered;
     Options options;
     try {
         options = parse(argc, argv);

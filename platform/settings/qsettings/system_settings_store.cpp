@@ -1,5 +1,7 @@
 #include "platform/settings/qsettings/system_settings_store.h"
 
+#include "base/app_identity.h"
+
 #include "platform/user_folders.h"
 
 #include <QCoreApplication>
@@ -41,7 +43,9 @@ std::optional<QString> SystemSettingsStore::applicationFile()
     const std::optional<QString> config = configHome();
     if (!config)
         return std::nullopt;
-    return *config + u'/' + QCoreApplication::organizationName() + u'/' + QCoreApplication::applicationName() +
+    // Not the application's name, which X takes as the window class: the file kept its
+    // name when the class changed.
+    return *config + u'/' + QCoreApplication::organizationName() + u'/' + QString::fromLatin1(appSettingsName) +
         QStringLiteral(".conf");
 }
 

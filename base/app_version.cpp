@@ -1,0 +1,10 @@
+#include "base/app_identity.h"
+
+namespace zaz {
+
+QString appVersion()
+{
+    return QStringLiteral(ZAZ_VERSION);
+}
+
+} // namespace zaz
