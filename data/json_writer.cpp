@@ -69,6 +69,9 @@ void appendUtf8(QByteArray &out, char32_t codePoint)
     out.append(bytes.data(), length);
 }
 
+// Escaped because Qt's reader, which older versions use, drops it at the start of a string.
+constexpr char16_t byteOrderMark = 0xFEFF;
+
 void appendString(QByteArray &out, QStringView text)
 {
     out.append('"');
@@ -80,7 +83,7 @@ void appendString(QByteArray &out, QStringView text)
             appendAscii(out, unit);
         } else if (QChar::isHighSurrogate(unit) && in != end && QChar::isLowSurrogate(*in)) {
             appendUtf8(out, QChar::surrogateToUcs4(unit, *in++));
-        } else if (QChar::isSurrogate(unit)) {
+        } else if (QChar::isSurrogate(unit) || unit == byteOrderMark) {
             appendUnicodeEscape(out, unit);
         } else {
             appendUtf8(out, unit);

@@ -24,7 +24,8 @@ public:
     // `name` is plain ASCII without quotes or backslashes.
     void key(QLatin1StringView name);
     // Control characters, quotes and backslashes are escaped; an unpaired surrogate,
-    // which UTF-8 cannot carry, is written as its \u escape and so reads back as itself.
+    // which UTF-8 cannot carry, is written as its \u escape and so reads back as itself;
+    // so is U+FEFF, which Qt's reader would drop at the start of a string.
     void value(QStringView text);
     // Read back to the bit by any reader that rounds correctly. Integral values are
     // written without a fraction. A NaN or an infinity, which JSON cannot carry, fails
