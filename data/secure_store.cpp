@@ -199,9 +199,7 @@ void SecureStore::write(const StoredData &data)
         return failWrite(QStringLiteral("データを JSON に変換できません。"));
     if (json->size() > sealed_box::maxPlaintextSize)
         return failWrite(QStringLiteral("データが上限の %1 バイトを超えています。").arg(sealed_box::maxPlaintextSize));
-    const std::optional<QByteArray> box = sealed_box::seal(*key, *json);
-    // The plain text is let go before the file is written, which can take a while.
-    json.reset();
+    const std::optional<QByteArray> box = sealed_box::seal(*key, std::move(*json));
     if (!box)
         return failWrite(QStringLiteral("データを暗号化できません。"));
     QString error;
