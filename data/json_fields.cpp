@@ -2,14 +2,16 @@
 
 namespace zaz::json_fields {
 
-QJsonValue fromUuid(const QUuid &id)
+void writeUuid(JsonWriter &out, QLatin1StringView key, const QUuid &id)
 {
-    return id.toString(QUuid::WithoutBraces).toUpper();
+    out.key(key);
+    out.value(id.toString(QUuid::WithoutBraces).toUpper());
 }
 
-QJsonValue fromDate(DateTime date)
+void writeDate(JsonWriter &out, QLatin1StringView key, DateTime date)
 {
-    return date.sinceReferenceDate;
+    out.key(key);
+    out.value(date.sinceReferenceDate);
 }
 
 std::optional<QString> string(const QJsonObject &object, QLatin1StringView key)

@@ -3,9 +3,9 @@
 #include "base/strict_json.h"
 #include "data/date_time.h"
 
-#include <QJsonArray>
+#include "data/json_writer.h"
+
 #include <QJsonObject>
-#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <QUuid>
@@ -15,8 +15,9 @@
 // Strict readers and canonical writers of single JSON values, shared by the records.
 namespace zaz::json_fields {
 
-QJsonValue fromUuid(const QUuid &id);
-QJsonValue fromDate(DateTime date);
+// A UUID in upper case without braces; a date as its seconds.
+void writeUuid(JsonWriter &out, QLatin1StringView key, const QUuid &id);
+void writeDate(JsonWriter &out, QLatin1StringView key, DateTime date);
 
 std::optional<QString> string(const QJsonObject &object, QLatin1StringView key);
 
@@ -27,12 +28,13 @@ std::optional<DateTime> date(const JsonNode &object, QLatin1StringView key);
 // Only the 36-character 8-4-4-4-12 form, either letter case.
 std::optional<QUuid> uuid(const JsonNode &object, QLatin1StringView key);
 
-template <typename Record> QJsonArray fromList(const QList<Record> &records)
+template <typename Record> void writeList(JsonWriter &out, QLatin1StringView key, const QList<Record> &records)
 {
-    QJsonArray array;
+    out.key(key);
+    out.beginArray();
     for (const Record &record : records)
-        array.append(record.toJson());
-    return array;
+        record.writeJson(out);
+    out.endArray();
 }
 
 // Every element must decode, or the whole list fails. The records take their strings

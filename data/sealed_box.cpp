@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -35,22 +36,33 @@ std::optional<QByteArray> seal(const DataKey &key, QByteArrayView plaintext)
 {
     if (plaintext.size() > maxPlaintextSize)
         return std::nullopt;
-    QByteArray box(nonceSize + plaintext.size() + tagSize, Qt::Uninitialized);
+    return seal(key, plaintext.toByteArray());
+}
+
+std::optional<QByteArray> seal(const DataKey &key, QByteArray &&plaintext)
+{
+    const qsizetype length = plaintext.size();
+    if (length > maxPlaintextSize)
+        return std::nullopt;
+    // A large buffer grows where it lies (the allocator remaps its pages), so the text is
+    // only moved up to make room for the nonce, never copied into a second buffer.
+    QByteArray box = std::move(plaintext);
+    box.resize(nonceSize + length + tagSize);
     unsigned char *nonce = bytes(box);
     unsigned char *ciphertext = nonce + nonceSize;
-    unsigned char *tag = ciphertext + plaintext.size();
+    unsigned char *tag = ciphertext + length;
+    std::memmove(ciphertext, nonce, size_t(length));
     if (!secureRandomBytes(nonce, nonceSize))
         return std::nullopt;
 
     CipherContext context = newContext();
     int written = 0;
     int finalWritten = 0;
+    // GCM encrypts in place: input and output may be the same bytes.
     if (!context || EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce) != 1 ||
-        EVP_EncryptUpdate(context.get(), ciphertext, &written, bytes(plaintext), static_cast<int>(plaintext.size())) !=
-            1 ||
+        EVP_EncryptUpdate(context.get(), ciphertext, &written, ciphertext, static_cast<int>(length)) != 1 ||
         EVP_EncryptFinal_ex(context.get(), ciphertext + written, &finalWritten) != 1 ||
-        written + finalWritten != plaintext.size() ||
-        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, tagSize, tag) != 1)
+        written + finalWritten != length || EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, tagSize, tag) != 1)
         return std::nullopt;
     return box;
 }

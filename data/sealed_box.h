@@ -22,6 +22,9 @@ constexpr qsizetype maxBoxSize = maxPlaintextSize + overhead;
 // Seals under a fresh random nonce; nothing if the plaintext is larger than
 // maxPlaintextSize or the random source or the cipher fails.
 std::optional<QByteArray> seal(const DataKey &key, QByteArrayView plaintext);
+// The same, encrypting in the plaintext's own buffer so that a large store is not held
+// twice; the plaintext is used up either way.
+std::optional<QByteArray> seal(const DataKey &key, QByteArray &&plaintext);
 // The plaintext, or nothing when the box is shorter than 28 bytes or larger than
 // maxBoxSize, was altered, or was sealed under another key.
 std::optional<QByteArray> open(const DataKey &key, QByteArrayView combined);

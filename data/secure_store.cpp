@@ -231,12 +231,12 @@ void SecureStore::write(const StoredData &data)
         return;
     }
 
-    const std::optional<QByteArray> json = encodeStoredData(data);
+    std::optional<QByteArray> json = encodeStoredData(data);
     if (!json)
         return failWrite(QStringLiteral("データを JSON に変換できません。"));
     if (json->size() > sealed_box::maxPlaintextSize)
         return failWrite(QStringLiteral("データが上限の %1 バイトを超えています。").arg(sealed_box::maxPlaintextSize));
-    const std::optional<QByteArray> box = sealed_box::seal(*key, *json);
+    const std::optional<QByteArray> box = sealed_box::seal(*key, std::move(*json));
     if (!box)
         return failWrite(QStringLiteral("データを暗号化できません。"));
     if (!stillHoldsWriterLock())

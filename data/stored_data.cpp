@@ -3,10 +3,6 @@
 #include "base/strict_json.h"
 #include "data/json_fields.h"
 
-#include <QJsonDocument>
-
-#include <cmath>
-
 namespace zaz {
 
 using namespace Qt::StringLiterals;
@@ -20,9 +16,14 @@ Note::Note(QUuid id, QString text, DateTime updated) : id(id), text(std::move(te
 {
 }
 
-QJsonObject Note::toJson() const
+void Note::writeJson(JsonWriter &out) const
 {
-    return {{"id"_L1, fields::fromUuid(id)}, {"text"_L1, text}, {"updated"_L1, fields::fromDate(updated)}};
+    out.beginObject();
+    fields::writeUuid(out, "id"_L1, id);
+    out.key("text"_L1);
+    out.value(text);
+    fields::writeDate(out, "updated"_L1, updated);
+    out.endObject();
 }
 
 std::optional<Note> Note::fromJson(JsonNode &object)
@@ -44,10 +45,16 @@ Todo::Todo(QUuid id, QString text, bool done, DateTime created)
 {
 }
 
-QJsonObject Todo::toJson() const
+void Todo::writeJson(JsonWriter &out) const
 {
-    return {{"id"_L1, fields::fromUuid(id)}, {"text"_L1, text}, {"done"_L1, done},
-        {"created"_L1, fields::fromDate(created)}};
+    out.beginObject();
+    fields::writeDate(out, "created"_L1, created);
+    out.key("done"_L1);
+    out.value(done);
+    fields::writeUuid(out, "id"_L1, id);
+    out.key("text"_L1);
+    out.value(text);
+    out.endObject();
 }
 
 std::optional<Todo> Todo::fromJson(JsonNode &object)
@@ -69,9 +76,14 @@ ClipboardEntry::ClipboardEntry(QUuid id, QString text, DateTime date) : id(id), 
 {
 }
 
-QJsonObject ClipboardEntry::toJson() const
+void ClipboardEntry::writeJson(JsonWriter &out) const
 {
-    return {{"id"_L1, fields::fromUuid(id)}, {"text"_L1, text}, {"date"_L1, fields::fromDate(date)}};
+    out.beginObject();
+    fields::writeDate(out, "date"_L1, date);
+    fields::writeUuid(out, "id"_L1, id);
+    out.key("text"_L1);
+    out.value(text);
+    out.endObject();
 }
 
 std::optional<ClipboardEntry> ClipboardEntry::fromJson(JsonNode &object)
@@ -84,10 +96,13 @@ std::optional<ClipboardEntry> ClipboardEntry::fromJson(JsonNode &object)
     return ClipboardEntry(*id, std::move(*text), *date);
 }
 
-QJsonObject StoredData::toJson() const
+void StoredData::writeJson(JsonWriter &out) const
 {
-    return {{"notes"_L1, fields::fromList(notes)}, {"todos"_L1, fields::fromList(todos)},
-        {"clipboard"_L1, fields::fromList(clipboard)}};
+    out.beginObject();
+    fields::writeList(out, "clipboard"_L1, clipboard);
+    fields::writeList(out, "notes"_L1, notes);
+    fields::writeList(out, "todos"_L1, todos);
+    out.endObject();
 }
 
 std::optional<StoredData> StoredData::fromJson(JsonNode &object)
@@ -101,21 +116,24 @@ std::optional<StoredData> StoredData::fromJson(JsonNode &object)
 }
 
 namespace {
-bool allDatesFinite(const StoredData &data)
+// Each text's UTF-16 length, which is its UTF-8 length for ASCII, plus the fixed part of
+// its record: the output is written with few reallocations.
+template <typename Record> qsizetype expectedSize(const QList<Record> &records)
 {
-    const auto finite = [](DateTime date) { return std::isfinite(date.sinceReferenceDate); };
-    return std::all_of(data.notes.begin(), data.notes.end(), [&](const Note &n) { return finite(n.updated); }) &&
-        std::all_of(data.todos.begin(), data.todos.end(), [&](const Todo &t) { return finite(t.created); }) &&
-        std::all_of(
-            data.clipboard.begin(), data.clipboard.end(), [&](const ClipboardEntry &c) { return finite(c.date); });
+    constexpr qsizetype perRecord = 100;
+    qsizetype size = 0;
+    for (const Record &record : records)
+        size += record.text.size() + perRecord;
+    return size;
 }
 } // namespace
 
 std::optional<QByteArray> encodeStoredData(const StoredData &data)
 {
-    if (!allDatesFinite(data))
-        return std::nullopt;
-    return QJsonDocument(data.toJson()).toJson(QJsonDocument::Compact);
+    constexpr qsizetype frame = 64;
+    JsonWriter out(frame + expectedSize(data.notes) + expectedSize(data.todos) + expectedSize(data.clipboard));
+    data.writeJson(out);
+    return std::move(out).take();
 }
 
 std::optional<StoredData> decodeStoredData(QByteArrayView json)

@@ -2,9 +2,9 @@
 
 #include "base/strict_json.h"
 #include "data/date_time.h"
+#include "data/json_writer.h"
 
 #include <QByteArray>
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QUuid>
@@ -14,9 +14,9 @@
 namespace zaz {
 
 // The user's personal data and its JSON coding. Each record encodes to one JSON object
-// whose keys are its field names; decoding is strict: every key present with its JSON
-// type, UUIDs in either letter case, unknown keys ignored. A record decodes from the
-// strict reader's value and takes its strings out of it.
+// whose keys are its field names, in alphabetical order as older versions wrote them; decoding is strict: every key
+// present with its JSON type, UUIDs in either letter case, unknown keys ignored. A record decodes from the strict
+// reader's value and takes its strings out of it.
 
 struct Note {
     QUuid id;
@@ -27,7 +27,7 @@ struct Note {
     explicit Note(QString text);
     Note(QUuid id, QString text, DateTime updated);
 
-    QJsonObject toJson() const;
+    void writeJson(JsonWriter &out) const;
     static std::optional<Note> fromJson(JsonNode &value);
     friend bool operator==(const Note &, const Note &) = default;
 };
@@ -43,7 +43,7 @@ struct Todo {
     explicit Todo(QString text);
     Todo(QUuid id, QString text, bool done, DateTime created);
 
-    QJsonObject toJson() const;
+    void writeJson(JsonWriter &out) const;
     static std::optional<Todo> fromJson(JsonNode &value);
     friend bool operator==(const Todo &, const Todo &) = default;
 };
@@ -57,7 +57,7 @@ struct ClipboardEntry {
     explicit ClipboardEntry(QString text);
     ClipboardEntry(QUuid id, QString text, DateTime date);
 
-    QJsonObject toJson() const;
+    void writeJson(JsonWriter &out) const;
     static std::optional<ClipboardEntry> fromJson(JsonNode &value);
     friend bool operator==(const ClipboardEntry &, const ClipboardEntry &) = default;
 };
@@ -68,13 +68,14 @@ struct StoredData {
     QList<Todo> todos;
     QList<ClipboardEntry> clipboard;
 
-    QJsonObject toJson() const;
+    void writeJson(JsonWriter &out) const;
     static std::optional<StoredData> fromJson(JsonNode &value);
     friend bool operator==(const StoredData &, const StoredData &) = default;
 };
 
-// Compact UTF-8 JSON of `data`; nothing when a date is not a finite number, which JSON
-// cannot carry (a file written with it could never be read back).
+// Compact UTF-8 JSON of `data`, written in one pass at about its own size; nothing when a
+// date is not a finite number, which JSON cannot carry (a file written with it could never
+// be read back).
 std::optional<QByteArray> encodeStoredData(const StoredData &data);
 // The value of a JSON text, or nothing when the text is not well-formed JSON or any
 // record in it breaks the rules above; no partial result.

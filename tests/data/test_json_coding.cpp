@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+#include <bit>
 #include <limits>
 
 using namespace zaz;
@@ -21,6 +23,17 @@ QByteArray document(const QByteArray &note = R"({"id":"6f1c2d3e-4a5b-4c6d-8e7f-0
     const QByteArray &clip = R"({"id":"FFFFFFFF-EEEE-DDDD-CCCC-BBBBBBBBBBBB","text":"c","date":3})")
 {
     return R"({"notes":[)" + note + R"(],"todos":[)" + todo + R"(],"clipboard":[)" + clip + "]}";
+}
+
+// The one note of `json` as Qt's own reader sees it, which is how older versions read the
+// store: what is written must read back the same there too.
+QJsonObject onlyNoteAsQtReadsIt(const QByteArray &json)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError)
+        return {};
+    return document.object().value("notes"_L1).toArray().first().toObject();
 }
 } // namespace
 
@@ -64,15 +77,28 @@ private slots:
         QTest::newRow("tiny") << 1e-7;
         QTest::newRow("huge") << 1e21;
         QTest::newRow("2^60 exactly") << 1152921504606846976.0;
+        QTest::newRow("negative whole seconds") << -31536000.0;
+        QTest::newRow("negative zero") << -0.0;
+        QTest::newRow("largest integer a double holds exactly") << 9007199254740993.0 - 1;
+        QTest::newRow("just below 2^63") << 9223372036854774784.0;
+        QTest::newRow("2^63, past the integers") << 9223372036854775808.0;
+        QTest::newRow("-2^63") << -9223372036854775808.0;
+        QTest::newRow("smallest subnormal") << std::numeric_limits<double>::denorm_min();
+        QTest::newRow("largest double") << -std::numeric_limits<double>::max();
     }
     void datesRoundTripToTheBit()
     {
         QFETCH(double, seconds);
         StoredData data;
         data.notes.append(Note(noteId, u"x"_s, DateTime{seconds}));
-        const std::optional<StoredData> back = decodeStoredData(*encodeStoredData(data));
+        const QByteArray json = *encodeStoredData(data);
+        const std::optional<StoredData> back = decodeStoredData(json);
         QVERIFY(back);
-        QCOMPARE(back->notes.first().updated.sinceReferenceDate, seconds);
+        QCOMPARE(
+            std::bit_cast<quint64>(back->notes.first().updated.sinceReferenceDate), std::bit_cast<quint64>(seconds));
+        const QJsonValue asQtReadsIt = onlyNoteAsQtReadsIt(json).value("updated"_L1);
+        QVERIFY(asQtReadsIt.isDouble());
+        QCOMPARE(asQtReadsIt.toDouble(), seconds);
     }
 
     void referenceInstantIsStartOf2001Utc()
@@ -89,15 +115,28 @@ private slots:
         QTest::newRow("control characters and NUL") << QString(u"a\u0001\u001f\0b\t\b\f\r"_s);
         QTest::newRow("escapes between multi-byte characters") << u"日\"本\"\\語\n😀/"_s;
         QTest::newRow("lone surrogate") << QString(QChar(0xD800)) + u"x"_s;
+        QTest::newRow("lone low surrogate before a pair") << QString(QChar(0xDC00)) + u"😀"_s;
+        QTest::newRow("high surrogate at the very end") << u"end"_s + QChar(0xDBFF);
+        QTest::newRow("surrogates in the wrong order") << QString(QChar(0xDE00)) + QChar(0xD83D);
+        QTest::newRow("line and paragraph separators") << u"a b c"_s;
+        QTest::newRow("no-break space and DEL") << u"a bc"_s;
+        QTest::newRow("emoji with joiner and variation") << u"👩‍💻❤️🇯🇵"_s;
+        QTest::newRow("highest code point") << u"􏿿"_s;
+        QTest::newRow("backslash before u, as text") << u"\\u0041 \""_s;
+        QTest::newRow("every boundary of UTF-8") << u"߿ࠀ￿𐀀"_s;
     }
     void textRoundTripsExactly()
     {
         QFETCH(QString, text);
         StoredData data;
         data.notes.append(Note(noteId, text, DateTime{1}));
-        const std::optional<StoredData> back = decodeStoredData(*encodeStoredData(data));
+        const QByteArray json = *encodeStoredData(data);
+        const std::optional<StoredData> back = decodeStoredData(json);
         QVERIFY(back);
         QCOMPARE(back->notes.first().text, text);
+        QCOMPARE(onlyNoteAsQtReadsIt(json).value("text"_L1).toString(), text);
+        // Raw control characters are not allowed in a JSON string.
+        QVERIFY(std::none_of(json.begin(), json.end(), [](char c) { return uchar(c) < 0x20; }));
     }
 
     void keepsOrderOfEveryList()

@@ -42,7 +42,8 @@ int exportData()
         printError(*store->errorMessage());
         return 1;
     }
-    const QByteArray json = encodeStoredData(data).value_or(QByteArray()) + '\n';
+    QByteArray json = encodeStoredData(data).value_or(QByteArray());
+    json.append('\n'); // in place: a large store is not copied for its last byte
     if (std::fwrite(json.constData(), 1, size_t(json.size()), stdout) != size_t(json.size()) ||
         std::fflush(stdout) != 0) {
         printError(u"cannot write the data to the standard output: "_s + qt_error_string(errno));
