@@ -7,7 +7,8 @@ namespace zaz {
 namespace {
 
 // What follows a reminder's title: a bubble shortens the title rather than lose it.
-const QString reminderEnding = QStringLiteral("」の時間だよ。");
+// A literal, not a QString: messages may be made while other files' statics are set up.
+constexpr QStringView reminderEnding = u"」の時間だよ。";
 
 } // namespace
 
@@ -38,7 +39,7 @@ QString CompanionEvent::message(const QDateTime &now) const
                                                : QStringLiteral("半分きたよ。いい調子。");
     case Kind::reminderDue:
         // The title goes in exactly as given: not trimmed, not shortened.
-        return QStringLiteral("「") + m_title + reminderEnding;
+        return QStringLiteral("「") + m_title + reminderEnding.toString();
     case Kind::greeting:
         return CompanionClock::greeting(now);
     case Kind::focusStarted:
