@@ -62,6 +62,17 @@ class TestReminderWatcher : public QObject {
         m_watcher->onDue = [this](const Reminder &reminder) { m_announced.append(reminder); };
     }
 
+    // A watcher of `fake`, which holds "Call", due at 09:00.
+    void watchOneDueAtNine(FakeRemindersStore &fake)
+    {
+        Reminder due;
+        due.identifier = u"x"_s;
+        due.title = u"Call"_s;
+        due.due = at(9, 0);
+        fake.items.append(due);
+        makeWatcher(fake);
+    }
+
     // One more minute, so one more pass.
     void nextPass()
     {
@@ -181,12 +192,7 @@ private slots:
     void silentUntilAccessIsGranted()
     {
         FakeRemindersStore fake;
-        Reminder due;
-        due.identifier = u"x"_s;
-        due.title = u"Call"_s;
-        due.due = at(9, 0);
-        fake.items.append(due);
-        makeWatcher(fake);
+        watchOneDueAtNine(fake);
 
         m_watcher->start();
         m_time->advance(60s);
@@ -203,12 +209,7 @@ private slots:
     void grantedAccessIsUsedAtOnce()
     {
         FakeRemindersStore fake;
-        Reminder due;
-        due.identifier = u"x"_s;
-        due.title = u"Call"_s;
-        due.due = at(9, 0);
-        fake.items.append(due);
-        makeWatcher(fake);
+        watchOneDueAtNine(fake);
         m_watcher->start();
         QVERIFY(requestAccess(fake));
         QTRY_COMPARE(announcedTitles(), QStringList{u"Call"_s});
