@@ -6,7 +6,6 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QLocalSocket>
 #include <QSocketNotifier>
 #include <QThread>
 
@@ -103,38 +102,61 @@ bool peerIsSameUser(int socket)
 class LocalSocketInstance::Client : public QObject {
 public:
     Client(int fd, LocalSocketInstance &owner)
-        : QObject(owner.m_clientsParent.get()), m_owner(owner), m_deadline(owner.m_time->oneShotTimer())
+        : QObject(owner.m_clientsParent.get()),
+          m_owner(owner),
+          m_fd(fd),
+          m_readable(qintptr(fd), QSocketNotifier::Read),
+          m_deadline(owner.m_time->oneShotTimer())
     {
         ++m_owner.m_clients;
-        m_socket.setSocketDescriptor(fd);
-        connect(&m_socket, &QLocalSocket::readyRead, this, [this] { read(); });
-        connect(&m_socket, &QLocalSocket::disconnected, this, &QObject::deleteLater);
-        m_deadline->start(silentClientWait, [this] {
-            m_socket.abort();
-            deleteLater();
-        });
+        connect(&m_readable, &QSocketNotifier::activated, this, [this] { read(); });
+        m_deadline->start(silentClientWait, [this] { hangUp(); });
     }
-    ~Client() override { --m_owner.m_clients; }
+    ~Client() override
+    {
+        m_readable.setEnabled(false);
+        ::close(m_fd);
+        --m_owner.m_clients;
+    }
 
 private:
     void read()
     {
-        if (!m_socket.canReadLine()) {
-            if (m_socket.bytesAvailable() > maxRequestSize)
-                m_socket.abort();
+        char bytes[maxRequestSize + 1];
+        const qsizetype got = ::recv(m_fd, bytes, sizeof bytes, 0);
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            return;
+        if (got <= 0)
+            return hangUp();
+        m_received.append(bytes, got);
+        const qsizetype end = m_received.indexOf('\n');
+        if (end < 0) {
+            if (m_received.size() > maxRequestSize)
+                hangUp();
             return;
         }
-        if (m_socket.readLine(maxRequestSize) == request) {
-            m_socket.write(answer);
-            m_socket.flush();
+        if (m_received.first(end + 1) == request) {
+            // A few bytes on a fresh connection: the socket's buffer takes them at once.
+            ::send(m_fd, answer, sizeof answer - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
             m_owner.m_activate();
         }
-        m_socket.disconnectFromServer();
+        hangUp();
+    }
+
+    void hangUp()
+    {
+        m_readable.setEnabled(false);
+        ::shutdown(m_fd, SHUT_RDWR); // the other end hears it now, not when this goes
+
+        m_deadline->cancel();
+        deleteLater();
     }
 
     LocalSocketInstance &m_owner;
-    QLocalSocket m_socket;
+    int m_fd;
+    QSocketNotifier m_readable;
     std::unique_ptr<Timer> m_deadline;
+    QByteArray m_received;
 };
 
 LocalSocketInstance::LocalSocketInstance(QString folder) : m_folder(std::move(folder))
