@@ -1,7 +1,11 @@
 #include "platform/keychain_factory.h"
 
 #include "keychain/key_file/key_file_keychain.h"
+#ifdef Q_OS_MACOS
 #include "keychain/qtkeychain/system_keychain.h"
+#else
+#include "keychain/secret_service/secret_service_keychain.h"
+#endif
 #include "platform/atomic_file.h"
 #include "platform/regular_file.h"
 #include "platform/user_folders.h"
@@ -9,6 +13,10 @@
 namespace zaz {
 
 namespace {
+
+#ifndef Q_OS_MACOS
+using SystemKeychain = SecretServiceKeychain;
+#endif
 
 const char systemName[] = "system";
 const char keyFileName[] = "key-file";

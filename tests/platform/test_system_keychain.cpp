@@ -1,13 +1,55 @@
 // Runs on a private D-Bus session with a keyring of its own (see with-keyring): unlocked,
 // or locked for the cases that say so.
-#include "platform/keychain/qtkeychain/system_keychain.h"
+#include "platform/keychain/secret_service/secret_service_client.h"
+#include "platform/keychain/secret_service/secret_service_keychain.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QtTest>
+
+#include <csignal>
 
 using namespace zaz;
 
 using namespace Qt::StringLiterals;
 using Outcome = Keychain::Outcome;
+
+namespace {
+
+int threadCount()
+{
+    return int(QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+bool keyringIsLocked()
+{
+    return qEnvironmentVariable("ZAZ_KEYRING_UNLOCK").isEmpty();
+}
+
+// Holds the keyring daemon stopped, as a hung service, until it is let go.
+class HungService {
+public:
+    HungService()
+    {
+        const auto owner = QDBusConnection::sessionBus().interface()->servicePid(u"org.freedesktop.secrets"_s);
+        m_pid = owner.isValid() ? pid_t(owner.value()) : 0;
+        if (m_pid > 0)
+            ::kill(m_pid, SIGSTOP);
+    }
+    ~HungService() { release(); }
+    bool holds() const { return m_pid > 0; }
+    void release()
+    {
+        if (m_pid > 0)
+            ::kill(m_pid, SIGCONT);
+        m_pid = 0;
+    }
+
+private:
+    pid_t m_pid = 0;
+};
+
+} // namespace
 
 class TestSystemKeychain : public QObject {
     Q_OBJECT
@@ -16,12 +58,12 @@ private slots:
     {
         if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
             QSKIP("needs a session bus with a keyring: run through tests/platform/with-keyring");
-        QVERIFY(SystemKeychain::serviceReachable());
+        QVERIFY(SecretServiceKeychain::serviceReachable());
     }
 
     void storesAndReadsBinarySecrets()
     {
-        SystemKeychain keychain;
+        SecretServiceKeychain keychain;
         const QString service = u"test.zaz.keychain"_s;
         const Keychain::Result absent = keychain.read(service, u"account"_s);
         QCOMPARE(absent.outcome, Outcome::NotFound);
@@ -37,6 +79,87 @@ private slots:
         QCOMPARE(keychain.read(service, u"other account"_s).outcome, Outcome::NotFound);
     }
 
+    void replacesAndRemoves()
+    {
+        if (keyringIsLocked())
+            QSKIP("needs an unlocked keyring");
+        SecretServiceKeychain keychain;
+        const QString service = u"test.zaz.replace"_s;
+        QCOMPARE(keychain.add(service, u"account"_s, "first").outcome, Outcome::Ok);
+        QCOMPARE(keychain.add(service, u"account"_s, "second").outcome, Outcome::Ok);
+        QCOMPARE(keychain.read(service, u"account"_s).secret, QByteArray("second"));
+        QCOMPARE(keychain.add(service, u"other"_s, "kept").outcome, Outcome::Ok);
+
+        QCOMPARE(keychain.remove(service, u"account"_s).outcome, Outcome::Ok);
+        QCOMPARE(keychain.read(service, u"account"_s).outcome, Outcome::NotFound);
+        QCOMPARE(keychain.remove(service, u"account"_s).outcome, Outcome::Ok);
+        QCOMPARE(keychain.read(service, u"other"_s).secret, QByteArray("kept"));
+    }
+
+    // Nothing of a call stays behind once it has answered: the program rests on fewer threads.
+    void leavesNoThreadBehind()
+    {
+        const int before = threadCount();
+        {
+            SecretServiceKeychain keychain;
+            keychain.read(u"test.zaz.threads"_s, u"account"_s);
+            QTRY_COMPARE(threadCount(), before);
+            keychain.read(u"test.zaz.threads"_s, u"account"_s);
+        }
+        QCOMPARE(threadCount(), before);
+    }
+
+    // A locked keyring with nobody to unlock it hides its items (here the one the unlocked
+    // run stored) and refuses new ones.
+    void lockedKeyringReadsNotFoundAndRefusesWrites()
+    {
+        if (!keyringIsLocked())
+            QSKIP("needs a locked keyring");
+        SecretServiceKeychain keychain;
+        QCOMPARE(keychain.read(u"test.zaz.keychain"_s, u"account"_s).outcome, Outcome::NotFound);
+        const Keychain::Result added = keychain.add(u"test.zaz.keychain"_s, u"account"_s, "secret");
+        QCOMPARE(added.outcome, Outcome::Failed);
+        QCOMPARE(added.status, int(SecretServiceStatus::Locked));
+        QVERIFY(!added.detail.isEmpty());
+    }
+
+    // A service that does not answer within the wait gives NoAnswer at once; when it
+    // answers after all, the late-answer handler runs on the caller's thread, and the next
+    // call is answered.
+    void hungServiceAnswersLate_data()
+    {
+        QTest::addColumn<bool>("write");
+        QTest::newRow("read") << false;
+        QTest::newRow("add") << true;
+    }
+    void hungServiceAnswersLate()
+    {
+        if (keyringIsLocked())
+            QSKIP("needs an unlocked keyring");
+        QFETCH(bool, write);
+        SecretServiceKeychain keychain;
+        const QString service = u"test.zaz.late"_s;
+        QCOMPARE(keychain.add(service, u"account"_s, "secret").outcome, Outcome::Ok);
+        keychain.setAnswerWait(std::chrono::milliseconds(300));
+        QThread *lateOn = nullptr;
+        keychain.setLateAnswerHandler([&lateOn] { lateOn = QThread::currentThread(); });
+
+        HungService hung;
+        QVERIFY(hung.holds());
+        QElapsedTimer waited;
+        waited.start();
+        const Keychain::Result result =
+            write ? keychain.add(service, u"account"_s, "secret") : keychain.read(service, u"account"_s);
+        QCOMPARE(result.outcome, Outcome::NoAnswer);
+        QVERIFY(waited.elapsed() < 3000);
+        QTest::qWait(100);
+        QVERIFY(!lateOn);
+        hung.release();
+        QTRY_COMPARE(lateOn, QThread::currentThread());
+        keychain.setAnswerWait(std::chrono::seconds(10));
+        QCOMPARE(keychain.read(service, u"account"_s).secret, QByteArray("secret"));
+    }
+
     // A call answers before anything queued on the caller's thread runs: a report posted
     // by the store during one save must not arrive in the middle of the next one.
     void callsLeaveTheCallersEventLoopAlone_data()
@@ -48,7 +171,7 @@ private slots:
     void callsLeaveTheCallersEventLoopAlone()
     {
         QFETCH(bool, write);
-        SystemKeychain keychain;
+        SecretServiceKeychain keychain;
         bool queuedRan = false;
         bool timerRan = false;
         QMetaObject::invokeMethod(

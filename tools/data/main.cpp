@@ -119,7 +119,7 @@ int main(int argc, char **argv)
                                      "  import FILE   replaces the stored data with a JSON backup (quit zaz first)"_s);
     if (const std::optional<int> answered = answerHelpOrVersion(parser, argc, argv))
         return *answered;
-    QCoreApplication app(argc, argv); // the keychain answers through the event loop
+    QCoreApplication app(argc, argv); // the keychain talks over the session bus, which needs one
     const QStringList args = app.arguments().mid(1);
     if (args == QStringList{u"export"_s})
         return exportData();
