@@ -13,7 +13,7 @@ namespace zaz {
 class Keychain {
 public:
     enum class Outcome {
-        Ok,       // read: the secret was found; add: it was stored
+        Ok,       // read: the secret was found; add: it was stored; remove: none is left
         NotFound, // read only: no item answered (a locked store can answer this too)
         NoAnswer, // the service did not answer within the wait; the call goes on without us
         Failed,   // anything else; `status` holds the back-end's own code
@@ -30,8 +30,10 @@ public:
 
     // Looks up the secret stored under service and account.
     virtual Result read(const QString &service, const QString &account) = 0;
-    // Stores a new secret under service and account.
+    // Stores a secret under service and account, replacing the one stored there before.
     virtual Result add(const QString &service, const QString &account, const QByteArray &secret) = 0;
+    // Deletes the secret stored under service and account; Ok also when there was none.
+    virtual Result remove(const QString &service, const QString &account) = 0;
 
     // How long later calls wait for a service that answers late (a locked keyring asking
     // for its password, a hung daemon) before they give NoAnswer. Back-ends that always

@@ -52,6 +52,10 @@ public:
     }
 
     Result read(const QString &service, const QString &account) override { return m_backend->read(service, account); }
+    Result remove(const QString &service, const QString &account) override
+    {
+        return m_backend->remove(service, account);
+    }
     void setAnswerWait(std::chrono::milliseconds wait) override { m_backend->setAnswerWait(wait); }
     void setLateAnswerHandler(std::function<void()> handler) override
     {

@@ -84,6 +84,9 @@ struct ReminderFetch {
     QList<SkippedItem> skipped;
     // Why nothing could be read at all; empty when the fetch worked.
     QString failure;
+    // The store could not be read now, and `reminders` is the last list it gave: show it as
+    // not current. Only with a failure.
+    bool stale = false;
 };
 
 } // namespace zaz

@@ -118,6 +118,7 @@ public:
     explicit SharedKeychain(DummyKeychain &real) : m_real(real) { }
     Result read(const QString &s, const QString &a) override { return m_real.read(s, a); }
     Result add(const QString &s, const QString &a, const QByteArray &k) override { return m_real.add(s, a, k); }
+    Result remove(const QString &s, const QString &a) override { return m_real.remove(s, a); }
     void setAnswerWait(std::chrono::milliseconds wait) override { m_real.setAnswerWait(wait); }
     void setLateAnswerHandler(std::function<void()> handler) override
     {

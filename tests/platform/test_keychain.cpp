@@ -41,7 +41,7 @@ private slots:
         qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
     }
 
-    void keyFileStoresReadsAndNeverReplaces()
+    void keyFileStoresReplacesAndRemoves()
     {
         const QString folder = m_dir.path() + u"/kf/keys"_s;
         KeyFileKeychain keychain(folder);
@@ -59,11 +59,43 @@ private slots:
         QCOMPARE(files.size(), 1); // no temporary file left behind
         QCOMPARE(modeOf(folder + u'/' + files.first()), mode_t(0600));
 
-        const Keychain::Result again = keychain.add(u"svc"_s, u"acct"_s, "other");
-        QCOMPARE(again.outcome, Outcome::Failed);
-        QCOMPARE(again.status, EEXIST);
-        QCOMPARE(keychain.read(u"svc"_s, u"acct"_s).secret, secret);
+        QCOMPARE(keychain.add(u"svc"_s, u"acct"_s, "other").outcome, Outcome::Ok);
+        QCOMPARE(keychain.read(u"svc"_s, u"acct"_s).secret, QByteArray("other"));
+        QCOMPARE(visibleFiles(folder), files);
         QCOMPARE(keychain.read(u"svc"_s, u"other"_s).outcome, Outcome::NotFound);
+
+        QCOMPARE(keychain.add(u"svc"_s, u"second"_s, "kept").outcome, Outcome::Ok);
+        QCOMPARE(keychain.remove(u"svc"_s, u"acct"_s).outcome, Outcome::Ok);
+        QCOMPARE(keychain.read(u"svc"_s, u"acct"_s).outcome, Outcome::NotFound);
+        QCOMPARE(keychain.read(u"svc"_s, u"second"_s).secret, QByteArray("kept"));
+        // Removing what is not there is no failure: the caller wanted it gone.
+        QCOMPARE(keychain.remove(u"svc"_s, u"acct"_s).outcome, Outcome::Ok);
+    }
+
+    // A link in an item's place is replaced or removed itself; what it leads to is untouched.
+    void keyFileWritesNeverFollowALink()
+    {
+        const QString folder = m_dir.path() + u"/linked/keys"_s;
+        const QString target = m_dir.path() + u"/linked/target"_s;
+        KeyFileKeychain keychain(folder);
+        QCOMPARE(keychain.add(u"s"_s, u"a"_s, "k").outcome, Outcome::Ok);
+        const QString item = folder + u'/' + visibleFiles(folder).first();
+        QFile outside(target);
+        QVERIFY(outside.open(QIODevice::WriteOnly));
+        outside.write("theirs");
+        outside.close();
+        QVERIFY(QFile::remove(item));
+        QVERIFY(QFile::link(target, item));
+
+        QCOMPARE(keychain.add(u"s"_s, u"a"_s, "new").outcome, Outcome::Ok);
+        QVERIFY(!QFileInfo(item).isSymLink());
+        QCOMPARE(keychain.read(u"s"_s, u"a"_s).secret, QByteArray("new"));
+        QVERIFY(QFile::remove(item));
+        QVERIFY(QFile::link(target, item));
+        QCOMPARE(keychain.remove(u"s"_s, u"a"_s).outcome, Outcome::Ok);
+        QVERIFY(!QFileInfo::exists(item) && !QFileInfo(item).isSymLink());
+        QVERIFY(outside.open(QIODevice::ReadOnly));
+        QCOMPARE(outside.readAll(), QByteArray("theirs"));
     }
 
     void keyFileNamesStayInsideTheFolder()

@@ -77,6 +77,12 @@ private slots:
         QCOMPARE(found.outcome, Outcome::Ok);
         QCOMPARE(found.secret, secret);
         QCOMPARE(keychain.read(service, u"other account"_s).outcome, Outcome::NotFound);
+
+        QCOMPARE(keychain.add(service, u"account"_s, "replaced").outcome, Outcome::Ok);
+        QCOMPARE(keychain.read(service, u"account"_s).secret, QByteArray("replaced"));
+        QCOMPARE(keychain.remove(service, u"account"_s).outcome, Outcome::Ok);
+        QCOMPARE(keychain.read(service, u"account"_s).outcome, Outcome::NotFound);
+        QCOMPARE(keychain.remove(service, u"account"_s).outcome, Outcome::Ok);
     }
 
     void replacesAndRemoves()

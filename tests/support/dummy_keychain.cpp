@@ -28,6 +28,17 @@ Keychain::Result DummyKeychain::add(const QString &service, const QString &accou
     return {Outcome::Ok, 0, {}};
 }
 
+Keychain::Result DummyKeychain::remove(const QString &service, const QString &account)
+{
+    ++removals;
+    if (silent)
+        return {Outcome::NoAnswer, 0, {}};
+    if (locked)
+        return {Outcome::Failed, lockedAddStatus, {}};
+    items.remove({service, account});
+    return {Outcome::Ok, 0, {}};
+}
+
 void DummyKeychain::answerAtLast()
 {
     silent = false;

@@ -16,6 +16,7 @@ public:
 
     Result read(const QString &service, const QString &account) override;
     Result add(const QString &service, const QString &account, const QByteArray &secret) override;
+    Result remove(const QString &service, const QString &account) override;
     void setAnswerWait(std::chrono::milliseconds wait) override { answerWait = wait; }
     void setLateAnswerHandler(std::function<void()> handler) override { m_lateAnswer = std::move(handler); }
 
@@ -31,10 +32,12 @@ public:
     std::optional<int> readFailure;
     // When set, every add fails with this status.
     std::optional<int> addFailure;
-    // Like a locked keyring: reads answer NotFound even for items that exist, adds fail.
+    // Like a locked keyring: reads answer NotFound even for items that exist, adds and
+    // removals fail.
     bool locked = false;
     int reads = 0;
     int adds = 0;
+    int removals = 0;
 
 private:
     std::function<void()> m_lateAnswer;

@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -113,8 +114,8 @@ Keychain::Result KeyFileKeychain::add(const QString &service, const QString &acc
     if (const std::optional<Result> refused = folderRefusal(m_folder))
         return *refused;
 
-    // The item appears whole or not at all: written under a temporary name, then linked
-    // into place, which also refuses to replace an item that is already there.
+    // The item appears whole or not at all: written under a temporary name, then renamed
+    // into place (a link found there is replaced, never followed).
     QByteArray temporary = folder + "/.new-item.XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
@@ -125,13 +126,21 @@ Keychain::Result KeyFileKeychain::add(const QString &service, const QString &acc
         ok = false;
         error = errno;
     }
-    if (ok && ::link(temporary.constData(), itemPath(service, account).constData()) != 0) {
+    if (ok && ::rename(temporary.constData(), itemPath(service, account).constData()) != 0) {
         ok = false;
         error = errno;
     }
-    ::unlink(temporary.constData());
-    if (!ok)
+    if (!ok) {
+        ::unlink(temporary.constData());
         return failure(error);
+    }
+    return {Outcome::Ok, 0, {}};
+}
+
+Keychain::Result KeyFileKeychain::remove(const QString &service, const QString &account)
+{
+    if (::unlink(itemPath(service, account).constData()) != 0 && errno != ENOENT)
+        return failure(errno);
     return {Outcome::Ok, 0, {}};
 }
 

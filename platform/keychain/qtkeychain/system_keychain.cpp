@@ -164,6 +164,23 @@ Keychain::Result SystemKeychain::add(const QString &service, const QString &acco
     return {Outcome::Failed, outcome.error, {}, describe(outcome.error)};
 }
 
+Keychain::Result SystemKeychain::remove(const QString &service, const QString &account)
+{
+    const JobOutcome outcome = run(
+        [service, account] {
+            auto *job = new QKeychain::DeletePasswordJob(service);
+            job->setKey(account);
+            return job;
+        },
+        m_answerWait, m_lateAnswer);
+    if (!outcome.answered)
+        return unanswered();
+    // Gone is what was asked for, whether or not it was there.
+    if (outcome.error == QKeychain::NoError || outcome.error == QKeychain::EntryNotFound)
+        return {Outcome::Ok, 0, {}};
+    return {Outcome::Failed, outcome.error, {}, describe(outcome.error)};
+}
+
 bool SystemKeychain::serviceReachable()
 {
 #if defined(Q_OS_MACOS) || defined(Q_OS_WIN)

@@ -30,6 +30,7 @@ class FixedKeychain : public Keychain {
 public:
     Result read(const QString &, const QString &) override { return {Outcome::Ok, 0, fixedKey().bytes()}; }
     Result add(const QString &, const QString &, const QByteArray &) override { std::abort(); }
+    Result remove(const QString &, const QString &) override { std::abort(); }
 };
 
 const QString &folder()

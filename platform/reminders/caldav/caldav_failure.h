@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace zaz {
+
+// Why a CalDAV server could not be used.
+enum class CalDavFailureKind {
+    Unauthorized,    // 401 or 403: the user name or password is not accepted
+    Unreachable,     // no connection, a TLS error, or a server error (5xx)
+    Timeout,         // no complete answer within the time allowed
+    NotCalDav,       // the address answers, but not as a CalDAV server
+    RefusedRedirect, // a redirect to plain http, too many redirects, or a loop
+    Malformed,       // an answer too large or not in the form the request asks for
+};
+
+struct CalDavFailure {
+    CalDavFailureKind kind = CalDavFailureKind::Unreachable;
+    // For the status line, in the user's words; never holds the password.
+    QString reason;
+};
+
+} // namespace zaz
