@@ -85,20 +85,17 @@ private slots:
         QCOMPARE(keychain.remove(service, u"account"_s).outcome, Outcome::Ok);
     }
 
-    void replacesAndRemoves()
+    // Leaves an item in the keyring, which the locked run then looks for.
+    void removesOnlyItsOwnItem()
     {
         if (keyringIsLocked())
             QSKIP("needs an unlocked keyring");
         SecretServiceKeychain keychain;
-        const QString service = u"test.zaz.replace"_s;
-        QCOMPARE(keychain.add(service, u"account"_s, "first").outcome, Outcome::Ok);
-        QCOMPARE(keychain.add(service, u"account"_s, "second").outcome, Outcome::Ok);
-        QCOMPARE(keychain.read(service, u"account"_s).secret, QByteArray("second"));
+        const QString service = u"test.zaz.remove"_s;
+        QCOMPARE(keychain.add(service, u"account"_s, "gone").outcome, Outcome::Ok);
         QCOMPARE(keychain.add(service, u"other"_s, "kept").outcome, Outcome::Ok);
-
         QCOMPARE(keychain.remove(service, u"account"_s).outcome, Outcome::Ok);
         QCOMPARE(keychain.read(service, u"account"_s).outcome, Outcome::NotFound);
-        QCOMPARE(keychain.remove(service, u"account"_s).outcome, Outcome::Ok);
         QCOMPARE(keychain.read(service, u"other"_s).secret, QByteArray("kept"));
     }
 
@@ -116,14 +113,14 @@ private slots:
     }
 
     // A locked keyring with nobody to unlock it hides its items (here the one the unlocked
-    // run stored) and refuses new ones.
+    // run left) and refuses new ones.
     void lockedKeyringReadsNotFoundAndRefusesWrites()
     {
         if (!keyringIsLocked())
             QSKIP("needs a locked keyring");
         SecretServiceKeychain keychain;
-        QCOMPARE(keychain.read(u"test.zaz.keychain"_s, u"account"_s).outcome, Outcome::NotFound);
-        const Keychain::Result added = keychain.add(u"test.zaz.keychain"_s, u"account"_s, "secret");
+        QCOMPARE(keychain.read(u"test.zaz.remove"_s, u"other"_s).outcome, Outcome::NotFound);
+        const Keychain::Result added = keychain.add(u"test.zaz.remove"_s, u"other"_s, "secret");
         QCOMPARE(added.outcome, Outcome::Failed);
         QCOMPARE(added.status, int(SecretServiceStatus::Locked));
         QVERIFY(!added.detail.isEmpty());

@@ -26,7 +26,7 @@ public:
 
     Result read(const QString &service, const QString &account) override;
     Result add(const QString &service, const QString &account, const QByteArray &secret) override;
-    Result remove(const QString &service, const QString &account);
+    Result remove(const QString &service, const QString &account) override;
     void setAnswerWait(std::chrono::milliseconds wait) override { m_answerWait = wait; }
     void setLateAnswerHandler(std::function<void()> handler) override { m_lateAnswer = std::move(handler); }
 
