@@ -4,6 +4,7 @@
 #include "platform/reminders/vdir/item_files.h"
 
 #include <QFile>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
@@ -15,6 +16,17 @@
 namespace zaz::vdir {
 
 namespace {
+
+// The cores that read a list together; unlike the application's shared pool, their
+// threads end soon after a reading.
+QThreadPool *readingThreads()
+{
+    struct ReadingThreads : QThreadPool {
+        ReadingThreads() { setExpiryTimeout(readingThreadExpiryMs); }
+    };
+    static ReadingThreads pool;
+    return &pool;
+}
 
 qint64 nanoseconds(const timespec &time)
 {
@@ -71,7 +83,7 @@ ListCache::Refresh ListCache::refresh(const QString &folder, std::stop_token sto
     }
     // Looking at each file is most of the cost of an unchanged list: spread it over the
     // cores, as the system call itself is slow on some machines.
-    QtConcurrent::blockingMap(found, [folderFd](Found &file) {
+    QtConcurrent::blockingMap(readingThreads(), found, [folderFd](Found &file) {
         struct stat status = {};
         // A link is no item of the list, wherever it leads.
         file.regular =
@@ -105,7 +117,7 @@ ListCache::Refresh ListCache::refresh(const QString &folder, std::stop_token sto
             readings.push_back({&file, {}});
     }
     prepareIcalForThreads();
-    QtConcurrent::blockingMap(readings, [folderFd, &stop](Reading &reading) {
+    QtConcurrent::blockingMap(readingThreads(), readings, [folderFd, &stop](Reading &reading) {
         if (stop.stop_requested())
             return;
         const Found &file = *reading.file;

@@ -12,6 +12,10 @@
 
 namespace zaz::vdir {
 
+// How long a thread that reads lists outlives its last task: lists are read when they
+// change, and in between the program rests without those threads.
+inline constexpr int readingThreadExpiryMs = 2000;
+
 // What one item file of a list holds, as last read.
 struct ListEntry {
     QString fileName;

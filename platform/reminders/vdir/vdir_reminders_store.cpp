@@ -25,6 +25,7 @@ VdirRemindersStore::VdirRemindersStore(
       m_catalog(std::make_shared<vdir::VdirCatalog>(m_folder))
 {
     m_worker.setMaxThreadCount(1);
+    m_worker.setExpiryTimeout(vdir::readingThreadExpiryMs);
 }
 
 VdirRemindersStore::~VdirRemindersStore()
