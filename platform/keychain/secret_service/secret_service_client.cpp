@@ -94,9 +94,11 @@ template <typename T> T argumentAt(const QDBusMessage &reply, int index)
     return value.value<T>();
 }
 
-bool isReply(const QDBusMessage &reply, int arguments)
+// Whether the step answered with the arguments the protocol gives it; anything else is
+// a failure, never read.
+bool isReply(const QDBusMessage &reply, QLatin1StringView signature)
 {
-    return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() >= arguments;
+    return reply.type() == QDBusMessage::ReplyMessage && reply.signature() == signature;
 }
 
 SecretServiceStatus statusOf(const QDBusMessage &reply)
@@ -186,7 +188,7 @@ std::optional<QDBusObjectPath> SecretServiceClient::openSession()
         return m_session;
     const QDBusMessage reply = call(
         servicePath, serviceInterface, u"OpenSession"_s, {u"plain"_s, QVariant::fromValue(QDBusVariant(QString()))});
-    if (isReply(reply, 2))
+    if (isReply(reply, "vo"_L1))
         m_session = argumentAt<QDBusObjectPath>(reply, 1);
     return m_session;
 }
@@ -194,7 +196,7 @@ std::optional<QDBusObjectPath> SecretServiceClient::openSession()
 std::optional<SecretServiceClient::Found> SecretServiceClient::search(const Attributes &attributes)
 {
     const QDBusMessage reply = call(servicePath, serviceInterface, u"SearchItems"_s, {QVariant::fromValue(attributes)});
-    if (!isReply(reply, 2))
+    if (!isReply(reply, "aoao"_L1))
         return std::nullopt;
     return Found{argumentAt<QList<QDBusObjectPath>>(reply, 0), argumentAt<QList<QDBusObjectPath>>(reply, 1)};
 }
@@ -217,7 +219,7 @@ std::optional<SecretServiceClient::Found> SecretServiceClient::searchUnlocking(
 SecretServiceClient::Unlocked SecretServiceClient::unlock(const QList<QDBusObjectPath> &objects)
 {
     const QDBusMessage reply = call(servicePath, serviceInterface, u"Unlock"_s, {QVariant::fromValue(objects)});
-    if (!isReply(reply, 2))
+    if (!isReply(reply, "aoo"_L1))
         return Unlocked::Failed;
     if (argumentAt<QList<QDBusObjectPath>>(reply, 0).size() == objects.size())
         return Unlocked::Yes;
@@ -254,7 +256,7 @@ std::optional<QVariant> SecretServiceClient::prompt(const QDBusObjectPath &path)
 std::optional<QDBusObjectPath> SecretServiceClient::defaultCollection()
 {
     const QDBusMessage alias = call(servicePath, serviceInterface, u"ReadAlias"_s, {u"default"_s});
-    if (!isReply(alias, 1))
+    if (!isReply(alias, "o"_L1))
         return std::nullopt;
     const QDBusObjectPath path = argumentAt<QDBusObjectPath>(alias, 0);
     if (path.path() != noPrompt)
@@ -263,7 +265,7 @@ std::optional<QDBusObjectPath> SecretServiceClient::defaultCollection()
     // other programs would.
     const QVariantMap properties{{u"org.freedesktop.Secret.Collection.Label"_s, u"Default keyring"_s}};
     const QDBusMessage made = call(servicePath, serviceInterface, u"CreateCollection"_s, {properties, u"default"_s});
-    if (!isReply(made, 2))
+    if (!isReply(made, "oo"_L1))
         return std::nullopt;
     const QDBusObjectPath collection = argumentAt<QDBusObjectPath>(made, 0);
     if (collection.path() != noPrompt)
@@ -301,7 +303,7 @@ Keychain::Result SecretServiceClient::read(const QString &service, const QString
             break;
         const QDBusMessage reply =
             call(found->unlocked.first().path(), itemInterface, u"GetSecret"_s, {QVariant::fromValue(*m_session)});
-        if (!isReply(reply, 1))
+        if (!isReply(reply, "(oayays)"_L1))
             return failure();
         const QByteArray value = argumentAt<SecretValue>(reply, 0).value;
         if (value.size() > maxSecretSize)
@@ -338,7 +340,7 @@ Keychain::Result SecretServiceClient::add(const QString &service, const QString 
             return failure();
         reply = call(collection->path(), collectionInterface, u"CreateItem"_s, args);
     }
-    if (!isReply(reply, 2))
+    if (!isReply(reply, "oo"_L1))
         return failure();
     if (argumentAt<QDBusObjectPath>(reply, 0).path() == noPrompt && !prompt(argumentAt<QDBusObjectPath>(reply, 1)))
         return failure();
@@ -365,7 +367,7 @@ Keychain::Result SecretServiceClient::removeItems(const Attributes &attributes)
         const QDBusMessage reply = call(item.path(), itemInterface, u"Delete"_s, {});
         if (reply.type() == QDBusMessage::ErrorMessage && statusOf(reply) == SecretServiceStatus::NotFound)
             continue; // gone meanwhile
-        if (!isReply(reply, 1) || !prompt(argumentAt<QDBusObjectPath>(reply, 0)))
+        if (!isReply(reply, "o"_L1) || !prompt(argumentAt<QDBusObjectPath>(reply, 0)))
             return failure();
     }
     return {Keychain::Outcome::Ok, 0, {}};
