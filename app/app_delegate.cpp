@@ -34,7 +34,6 @@ AppDelegate::AppDelegate(Environment environment)
     : m_environment(std::move(environment)),
       m_sound(m_environment.makeSound ? m_environment.makeSound() : createEventSound()),
       m_reminders(std::make_unique<ReplaceableRemindersStore>(makeReminders())),
-      m_dashboard(std::make_unique<DashboardController>(dashboardEnvironment())),
       m_storageAlert(m_environment.showStorageAlert ? m_environment.showStorageAlert : showStorageAlert),
       m_greeting(m_environment.settings, m_environment.time),
       m_focusAutoStartTimer(m_environment.time.oneShotTimer())
@@ -48,7 +47,7 @@ std::unique_ptr<RemindersStore> AppDelegate::makeReminders()
 {
     // The question about the store is asked over the dashboard, where its button is.
     VdirRemindersStore::AskUser askUser = [this](const QString &folder, std::function<void(bool)> answer) {
-        askRemindersAccess(m_dashboard->window(), folder, std::move(answer));
+        askRemindersAccess(dashboard()->window(), folder, std::move(answer));
     };
     if (m_environment.makeReminders)
         return m_environment.makeReminders(std::move(askUser));
@@ -56,6 +55,15 @@ std::unique_ptr<RemindersStore> AppDelegate::makeReminders()
     const std::optional<QString> dataFolder =
         dataFile ? std::optional(QFileInfo(*dataFile).absolutePath()) : std::nullopt;
     return createRemindersStore(m_environment.settings, dataFolder, std::move(askUser));
+}
+
+DashboardController *AppDelegate::dashboard()
+{
+    if (!m_dashboard) {
+        m_dashboard = std::make_unique<DashboardController>(dashboardEnvironment());
+        wireDashboard();
+    }
+    return m_dashboard.get();
 }
 
 DashboardController::Environment AppDelegate::dashboardEnvironment()
@@ -80,15 +88,16 @@ void AppDelegate::applicationDidFinishLaunching()
     makeStatusItem();
     offerStatusMenuElsewhere();
     followFrontmostApplication();
-    wireDashboard();
+    m_companion->onTap = [this] { dashboard()->present(); };
     watchStorage();
     watchReminders();
     m_greeting.greetIfFirstToday();
     if (focusAutoStart()) {
         m_focusAutoStartTimer->start(1000ms, [this] {
-            m_dashboard->present(QStringLiteral("集中"));
-            m_dashboard->resetFocus();
-            m_dashboard->toggleFocus();
+            DashboardController *board = dashboard();
+            board->present(QStringLiteral("集中"));
+            board->resetFocus();
+            board->toggleFocus();
         });
     }
 }
@@ -115,10 +124,10 @@ void AppDelegate::makeStatusItem()
                                             : createStatusItem(QString::fromLatin1(appID), QStringLiteral("zaz"));
     m_statusFace = std::make_unique<StatusFace>(m_status.get());
     StatusMenu::Actions actions;
-    actions.openDashboard = [this] { m_dashboard->present(); };
-    actions.openMemo = [this] { m_dashboard->present(QStringLiteral("メモ")); };
-    actions.openTodo = [this] { m_dashboard->present(QStringLiteral("ToDo")); };
-    actions.openFocus = [this] { m_dashboard->present(QStringLiteral("集中")); };
+    actions.openDashboard = [this] { dashboard()->present(); };
+    actions.openMemo = [this] { dashboard()->present(QStringLiteral("メモ")); };
+    actions.openTodo = [this] { dashboard()->present(QStringLiteral("ToDo")); };
+    actions.openFocus = [this] { dashboard()->present(QStringLiteral("集中")); };
     actions.summon = [this] { m_companion->show(CompanionEvent::summoned()); };
     actions.showDirivo = [this] { m_handOff->showDirivo(); };
     actions.openSettings = [this] { openSettings(); };
@@ -134,11 +143,15 @@ void AppDelegate::offerStatusMenuElsewhere()
     // during the session, and a right click on the companion is where people look.
     QMenu *statusMenu = m_statusMenu->menu();
     m_companion->onMenu = [statusMenu](QPoint at) { statusMenu->popup(at); };
+}
+
+void AppDelegate::offerStatusMenuOnDashboard()
+{
     QToolButton *button = m_dashboard->menuButton();
     if (!button)
         return;
     // The same entries, so their check marks agree; quitting is in the application menu.
-    QList<QAction *> entries = statusMenu->actions();
+    QList<QAction *> entries = m_statusMenu->menu()->actions();
     entries.removeOne(m_statusMenu->quitItem());
     while (!entries.isEmpty() && entries.last()->isSeparator())
         entries.removeLast();
@@ -160,17 +173,16 @@ void AppDelegate::wireDashboard()
     m_dashboard->setOnFocusRemaining([this](std::optional<qint64> seconds) {
         m_statusFace->showRemaining(seconds, m_dashboard->focus().selectedSeconds());
     });
-    m_companion->onTap = [this] { m_dashboard->present(); };
     m_dashboard->onShowShortcuts = [this] { m_handOff->showDirivo(); };
+    offerStatusMenuOnDashboard();
 }
 
 void AppDelegate::watchStorage()
 {
     connect(&m_environment.store, &SecureStore::failed, this,
         [this](const QString &message) { m_storageAlert.report(message); });
-    // A failure found while the data was first read (when the dashboard was built) was
-    // posted before the launch began and may have gone out already: it is shown now, and
-    // its notice arriving later shows nothing more.
+    // A failure found while the data was first read was posted before the launch began and may have gone out already:
+    // it is shown now, and its notice arriving later shows nothing more.
     if (const std::optional<QString> &message = m_environment.store.errorMessage())
         m_storageAlert.report(*message);
 }
@@ -194,7 +206,8 @@ void AppDelegate::openSettings()
         // Another folder takes effect at once: the to-do tab and the watcher read the new store.
         connect(m_settingsModel.get(), &SettingsModel::remindersFolderChanged, this, [this] {
             m_reminders->replace(makeReminders());
-            m_dashboard->remindersReplaced();
+            if (m_dashboard)
+                m_dashboard->remindersReplaced();
         });
         m_settingsWindow = std::make_unique<SettingsWindow>(*m_settingsModel,
             m_environment.chooseFolder ? m_environment.chooseFolder : SettingsWindow::systemFolderDialog());

@@ -68,7 +68,10 @@ public:
     void applicationDidFinishLaunching();
 
     CompanionPresenter *companion() const { return m_companion.get(); }
-    DashboardController *dashboard() const { return m_dashboard.get(); }
+    // The dashboard, built on first use: most runs never open it, and it is the largest
+    // part of the program.
+    DashboardController *dashboard();
+    bool dashboardBuilt() const { return m_dashboard != nullptr; }
     StatusMenu *statusMenu() const { return m_statusMenu.get(); }
     // The settings window, made when first opened.
     SettingsWindow *settingsWindow() const { return m_settingsWindow.get(); }
@@ -83,6 +86,8 @@ private:
     // The status menu from the companion's right click and the dashboard's menu button,
     // for desktops whose panel shows no status items.
     void offerStatusMenuElsewhere();
+    void offerStatusMenuOnDashboard();
+    // Connects a dashboard just built to the companion, the status item and the menus.
     void wireDashboard();
     void watchStorage();
     void watchReminders();
@@ -98,6 +103,8 @@ private:
     std::unique_ptr<DirivoHandOff> m_handOff;
     // The store the user chose; the settings window can change it while the program runs.
     std::unique_ptr<ReplaceableRemindersStore> m_reminders;
+    // Made by dashboard(); it calls back into the companion and the status item, which
+    // are made at launch, before anything can ask for it.
     std::unique_ptr<DashboardController> m_dashboard;
     std::unique_ptr<CompanionPresenter> m_companion;
     std::unique_ptr<QMenuBar> m_mainMenu;

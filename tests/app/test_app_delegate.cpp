@@ -213,13 +213,16 @@ private slots:
         QCOMPARE(launch.delegate.companion()->window()->isVisible(), pinned);
     }
 
-    // A click on the companion opens the dashboard on its current tab.
+    // A click on the companion opens the dashboard on its current tab; until then it is
+    // not built at all, not even hidden.
     void theCompanionOpensTheDashboard()
     {
         m_settings.setValue("dashboardTab", "ToDo");
         Launch launch(morning, m_settings);
-        QVERIFY(!launch.delegate.dashboard()->window()->isVisible());
+        launch.time.advance(2s);
+        QVERIFY(!launch.delegate.dashboardBuilt());
         launch.delegate.companion()->onTap();
+        QVERIFY(launch.delegate.dashboardBuilt());
         QVERIFY(launch.delegate.dashboard()->window()->isVisible());
         QCOMPARE(launch.delegate.dashboard()->currentTab(), 1);
     }
