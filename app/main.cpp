@@ -45,7 +45,10 @@ int main(int argc, char *argv[])
     }
 
     zaz::preferXWayland();
+    const bool framesOverTheSocket = zaz::sendFramesOverTheSocket();
     QApplication app(argc, argv);
+    if (framesOverTheSocket)
+        qunsetenv("QT_XCB_NO_MITSHM");
     zaz::setApplicationNames();
     QApplication::setPalette(zaz::withAccentHighlight(QApplication::palette()));
     // The interface is Japanese: so are Qt's own menus and dialogs.
