@@ -1,4 +1,6 @@
 #include "app/app_delegate.h"
+#include "app/application_names.h"
+#include "app/first_paint_watch.h"
 
 #include "base/app_identity.h"
 #include "companion/character_size.h"
@@ -69,7 +71,7 @@ DashboardController *AppDelegate::dashboard()
 DashboardController::Environment AppDelegate::dashboardEnvironment()
 {
     DashboardController::Environment environment{
-        m_environment.model, m_environment.settings, m_environment.time, *m_reminders, focusScale()};
+        m_environment.model(), m_environment.settings, m_environment.time, *m_reminders, focusScale()};
     environment.sound = m_sound.get();
     return environment;
 }
@@ -87,10 +89,10 @@ void AppDelegate::applicationDidFinishLaunching()
         m_companion->setPinned(true);
     makeStatusItem();
     offerStatusMenuElsewhere();
-    followFrontmostApplication();
+    m_frontmost = createFrontmostApplication();
+    m_companion->waitOutFullScreen(*m_frontmost);
     m_companion->onTap = [this] { dashboard()->present(); };
     watchStorage();
-    watchReminders();
     m_greeting.greetIfFirstToday();
     if (focusAutoStart()) {
         m_focusAutoStartTimer->start(1000ms, [this] {
@@ -100,16 +102,39 @@ void AppDelegate::applicationDidFinishLaunching()
             board->toggleFocus();
         });
     }
+    afterFirstFrame([this] { finishLaunching(); });
 }
 
-void AppDelegate::followFrontmostApplication()
+void AppDelegate::afterFirstFrame(std::function<void()> work)
 {
-    m_frontmost = createFrontmostApplication();
-    m_workspace = createWorkspace();
-    m_handOff = std::make_unique<DirivoHandOff>(
-        *m_frontmost, *m_workspace, QCoreApplication::applicationPid(), &askForDirivoGuide);
-    m_handOff->onPageNotOpened = &tellPageNotOpened;
-    m_companion->waitOutFullScreen(*m_frontmost);
+    QWidget *window = m_companion->window();
+    if (!window->isVisible()) {
+        QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+        return;
+    }
+    // Seen before the paint is done: the work is queued behind it.
+    auto *watch = new FirstPaintWatch(std::move(work), this);
+    window->installEventFilter(watch);
+}
+
+void AppDelegate::finishLaunching()
+{
+    m_environment.model();
+    setApplicationIcon();
+    // From now on it follows the application in front, the one Dirivo is asked about.
+    handOff();
+    watchReminders();
+}
+
+DirivoHandOff &AppDelegate::handOff()
+{
+    if (!m_handOff) {
+        m_workspace = createWorkspace();
+        m_handOff = std::make_unique<DirivoHandOff>(
+            *m_frontmost, *m_workspace, QCoreApplication::applicationPid(), &askForDirivoGuide);
+        m_handOff->onPageNotOpened = &tellPageNotOpened;
+    }
+    return *m_handOff;
 }
 
 void AppDelegate::makeCompanion()
@@ -129,7 +154,7 @@ void AppDelegate::makeStatusItem()
     actions.openTodo = [this] { dashboard()->present(QStringLiteral("ToDo")); };
     actions.openFocus = [this] { dashboard()->present(QStringLiteral("集中")); };
     actions.summon = [this] { m_companion->show(CompanionEvent::summoned()); };
-    actions.showDirivo = [this] { m_handOff->showDirivo(); };
+    actions.showDirivo = [this] { handOff().showDirivo(); };
     actions.openSettings = [this] { openSettings(); };
     actions.quit = &QCoreApplication::quit;
     m_statusMenu = std::make_unique<StatusMenu>(std::move(actions), *m_companion, m_environment.settings);
@@ -173,7 +198,7 @@ void AppDelegate::wireDashboard()
     m_dashboard->setOnFocusRemaining([this](std::optional<qint64> seconds) {
         m_statusFace->showRemaining(seconds, m_dashboard->focus().selectedSeconds());
     });
-    m_dashboard->onShowShortcuts = [this] { m_handOff->showDirivo(); };
+    m_dashboard->onShowShortcuts = [this] { handOff().showDirivo(); };
     offerStatusMenuOnDashboard();
 }
 
