@@ -19,7 +19,6 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
-#include <QToolButton>
 
 using namespace std::chrono_literals;
 
@@ -172,18 +171,12 @@ void AppDelegate::offerStatusMenuElsewhere()
 
 void AppDelegate::offerStatusMenuOnDashboard()
 {
-    QToolButton *button = m_dashboard->menuButton();
-    if (!button)
-        return;
     // The same entries, so their check marks agree; quitting is in the application menu.
     QList<QAction *> entries = m_statusMenu->menu()->actions();
     entries.removeOne(m_statusMenu->quitItem());
     while (!entries.isEmpty() && entries.last()->isSeparator())
         entries.removeLast();
-    QMenu *menu = button->menu();
-    QAction *first = menu->actions().value(0);
-    menu->insertActions(first, entries);
-    menu->insertSeparator(first);
+    m_dashboard->offerMenuEntries(entries);
 }
 
 void AppDelegate::wireDashboard()
