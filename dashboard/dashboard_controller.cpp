@@ -218,6 +218,7 @@ void DashboardController::releaseWindow()
     m_focusPanel = nullptr;
     m_todoTab = nullptr;
     m_window.reset();
+    m_environment.returnFreeMemory();
 }
 
 void DashboardController::offerMenuEntries(const QList<QAction *> &entries)

@@ -5,6 +5,7 @@
 #include "dashboard/focus_countdown.h"
 #include "dashboard/memo_share_menu.h"
 #include "platform/event_sound.h"
+#include "platform/free_memory.h"
 #include "platform/reminders_store.h"
 #include "platform/settings_store.h"
 
@@ -59,6 +60,8 @@ public:
         std::function<bool(const QString &folder)> openFolder = openWithDesktop;
         // The desktop's sound theme, for the end of a countdown; without one, the bell.
         EventSound *sound = nullptr;
+        // Called once a closed window has been let go.
+        std::function<void()> returnFreeMemory = zaz::returnFreeMemory;
     };
 
     static bool openWithDesktop(const QString &folder);

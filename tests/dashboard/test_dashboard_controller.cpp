@@ -51,7 +51,7 @@ struct Dashboard {
                     opened << folder;
                     return true;
                 },
-                &sound});
+                &sound, [this] { ++memoryReturns; }});
         controller->setOnFocusEvent([this](const CompanionEvent &event) { events << event.kind(); });
     }
     QWidget *window() const { return controller->window(); }
@@ -69,6 +69,7 @@ struct Dashboard {
     FakeRemindersStore reminders;
     QStringList opened;
     int beeps = 0;
+    int memoryReturns = 0;
     FakeEventSound sound;
     QList<CompanionEvent::Kind> events;
     std::unique_ptr<DashboardController> controller;
@@ -370,8 +371,10 @@ private slots:
         QVERIFY(!dashboard.window()->isVisible());
         dashboard.time.advance(DashboardController::releaseDelay - 1ms);
         QVERIFY(dashboard.window());
+        QCOMPARE(dashboard.memoryReturns, 0);
         dashboard.time.advance(1ms);
         QVERIFY(!dashboard.window());
+        QCOMPARE(dashboard.memoryReturns, 1);
         QVERIFY(!dashboard.controller->memo());
         QCOMPARE(dashboard.data.model->stored().notes.first().text, QString("kept"));
         QCOMPARE(dashboard.controller->currentTab(), 2);
