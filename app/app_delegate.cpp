@@ -87,6 +87,8 @@ void AppDelegate::applicationDidFinishLaunching()
     if (m_environment.settings.readBool(pinnedKey, false))
         m_companion->setPinned(true);
     makeStatusItem();
+    if (m_dashboard)
+        offerStatusMenuOnDashboard();
     offerStatusMenuElsewhere();
     m_frontmost = createFrontmostApplication();
     m_companion->waitOutFullScreen(*m_frontmost);
@@ -192,7 +194,9 @@ void AppDelegate::wireDashboard()
         m_statusFace->showRemaining(seconds, m_dashboard->focus().selectedSeconds());
     });
     m_dashboard->onShowShortcuts = [this] { handOff().showDirivo(); };
-    offerStatusMenuOnDashboard();
+    // A second start can ask for the dashboard before the launch has made the menu.
+    if (m_statusMenu)
+        offerStatusMenuOnDashboard();
 }
 
 void AppDelegate::watchStorage()
