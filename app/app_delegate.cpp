@@ -1,4 +1,6 @@
 #include "app/app_delegate.h"
+#include "app/application_names.h"
+#include "app/first_paint_watch.h"
 
 #include "base/app_identity.h"
 #include "companion/character_size.h"
@@ -17,7 +19,6 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
-#include <QToolButton>
 
 using namespace std::chrono_literals;
 
@@ -34,7 +35,6 @@ AppDelegate::AppDelegate(Environment environment)
     : m_environment(std::move(environment)),
       m_sound(m_environment.makeSound ? m_environment.makeSound() : createEventSound()),
       m_reminders(std::make_unique<ReplaceableRemindersStore>(makeReminders())),
-      m_dashboard(std::make_unique<DashboardController>(dashboardEnvironment())),
       m_storageAlert(m_environment.showStorageAlert ? m_environment.showStorageAlert : showStorageAlert),
       m_greeting(m_environment.settings, m_environment.time),
       m_focusAutoStartTimer(m_environment.time.oneShotTimer())
@@ -48,7 +48,7 @@ std::unique_ptr<RemindersStore> AppDelegate::makeReminders()
 {
     // The question about the store is asked over the dashboard, where its button is.
     VdirRemindersStore::AskUser askUser = [this](const QString &folder, std::function<void(bool)> answer) {
-        askRemindersAccess(m_dashboard->window(), folder, std::move(answer));
+        askRemindersAccess(dashboard()->window(), folder, std::move(answer));
     };
     if (m_environment.makeReminders)
         return m_environment.makeReminders(std::move(askUser));
@@ -58,10 +58,19 @@ std::unique_ptr<RemindersStore> AppDelegate::makeReminders()
     return createRemindersStore(m_environment.settings, dataFolder, std::move(askUser));
 }
 
+DashboardController *AppDelegate::dashboard()
+{
+    if (!m_dashboard) {
+        m_dashboard = std::make_unique<DashboardController>(dashboardEnvironment());
+        wireDashboard();
+    }
+    return m_dashboard.get();
+}
+
 DashboardController::Environment AppDelegate::dashboardEnvironment()
 {
     DashboardController::Environment environment{
-        m_environment.model, m_environment.settings, m_environment.time, *m_reminders, focusScale()};
+        m_environment.model(), m_environment.settings, m_environment.time, *m_reminders, focusScale()};
     environment.sound = m_sound.get();
     return environment;
 }
@@ -78,29 +87,55 @@ void AppDelegate::applicationDidFinishLaunching()
     if (m_environment.settings.readBool(pinnedKey, false))
         m_companion->setPinned(true);
     makeStatusItem();
+    if (m_dashboard)
+        offerStatusMenuOnDashboard();
     offerStatusMenuElsewhere();
-    followFrontmostApplication();
-    wireDashboard();
+    m_frontmost = createFrontmostApplication();
+    m_companion->waitOutFullScreen(*m_frontmost);
+    m_companion->onTap = [this] { dashboard()->present(); };
     watchStorage();
-    watchReminders();
     m_greeting.greetIfFirstToday();
     if (focusAutoStart()) {
         m_focusAutoStartTimer->start(1000ms, [this] {
-            m_dashboard->present(QStringLiteral("集中"));
-            m_dashboard->resetFocus();
-            m_dashboard->toggleFocus();
+            DashboardController *board = dashboard();
+            board->present(QStringLiteral("集中"));
+            board->resetFocus();
+            board->toggleFocus();
         });
     }
+    afterFirstFrame([this] { finishLaunching(); });
 }
 
-void AppDelegate::followFrontmostApplication()
+void AppDelegate::afterFirstFrame(std::function<void()> work)
 {
-    m_frontmost = createFrontmostApplication();
-    m_workspace = createWorkspace();
-    m_handOff = std::make_unique<DirivoHandOff>(
-        *m_frontmost, *m_workspace, QCoreApplication::applicationPid(), &askForDirivoGuide);
-    m_handOff->onPageNotOpened = &tellPageNotOpened;
-    m_companion->waitOutFullScreen(*m_frontmost);
+    QWidget *window = m_companion->window();
+    if (!window->isVisible()) {
+        QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+        return;
+    }
+    // Seen before the paint is done: the work is queued behind it.
+    auto *watch = new FirstPaintWatch(std::move(work), this);
+    window->installEventFilter(watch);
+}
+
+void AppDelegate::finishLaunching()
+{
+    m_environment.model();
+    setApplicationIcon();
+    // From now on it follows the application in front, the one Dirivo is asked about.
+    handOff();
+    watchReminders();
+}
+
+DirivoHandOff &AppDelegate::handOff()
+{
+    if (!m_handOff) {
+        m_workspace = createWorkspace();
+        m_handOff = std::make_unique<DirivoHandOff>(
+            *m_frontmost, *m_workspace, QCoreApplication::applicationPid(), &askForDirivoGuide);
+        m_handOff->onPageNotOpened = &tellPageNotOpened;
+    }
+    return *m_handOff;
 }
 
 void AppDelegate::makeCompanion()
@@ -115,12 +150,12 @@ void AppDelegate::makeStatusItem()
                                             : createStatusItem(QString::fromLatin1(appID), QStringLiteral("zaz"));
     m_statusFace = std::make_unique<StatusFace>(m_status.get());
     StatusMenu::Actions actions;
-    actions.openDashboard = [this] { m_dashboard->present(); };
-    actions.openMemo = [this] { m_dashboard->present(QStringLiteral("メモ")); };
-    actions.openTodo = [this] { m_dashboard->present(QStringLiteral("ToDo")); };
-    actions.openFocus = [this] { m_dashboard->present(QStringLiteral("集中")); };
+    actions.openDashboard = [this] { dashboard()->present(); };
+    actions.openMemo = [this] { dashboard()->present(QStringLiteral("メモ")); };
+    actions.openTodo = [this] { dashboard()->present(QStringLiteral("ToDo")); };
+    actions.openFocus = [this] { dashboard()->present(QStringLiteral("集中")); };
     actions.summon = [this] { m_companion->show(CompanionEvent::summoned()); };
-    actions.showDirivo = [this] { m_handOff->showDirivo(); };
+    actions.showDirivo = [this] { handOff().showDirivo(); };
     actions.openSettings = [this] { openSettings(); };
     actions.quit = &QCoreApplication::quit;
     m_statusMenu = std::make_unique<StatusMenu>(std::move(actions), *m_companion, m_environment.settings);
@@ -134,18 +169,16 @@ void AppDelegate::offerStatusMenuElsewhere()
     // during the session, and a right click on the companion is where people look.
     QMenu *statusMenu = m_statusMenu->menu();
     m_companion->onMenu = [statusMenu](QPoint at) { statusMenu->popup(at); };
-    QToolButton *button = m_dashboard->menuButton();
-    if (!button)
-        return;
+}
+
+void AppDelegate::offerStatusMenuOnDashboard()
+{
     // The same entries, so their check marks agree; quitting is in the application menu.
-    QList<QAction *> entries = statusMenu->actions();
+    QList<QAction *> entries = m_statusMenu->menu()->actions();
     entries.removeOne(m_statusMenu->quitItem());
     while (!entries.isEmpty() && entries.last()->isSeparator())
         entries.removeLast();
-    QMenu *menu = button->menu();
-    QAction *first = menu->actions().value(0);
-    menu->insertActions(first, entries);
-    menu->insertSeparator(first);
+    m_dashboard->offerMenuEntries(entries);
 }
 
 void AppDelegate::wireDashboard()
@@ -160,17 +193,18 @@ void AppDelegate::wireDashboard()
     m_dashboard->setOnFocusRemaining([this](std::optional<qint64> seconds) {
         m_statusFace->showRemaining(seconds, m_dashboard->focus().selectedSeconds());
     });
-    m_companion->onTap = [this] { m_dashboard->present(); };
-    m_dashboard->onShowShortcuts = [this] { m_handOff->showDirivo(); };
+    m_dashboard->onShowShortcuts = [this] { handOff().showDirivo(); };
+    // A second start can ask for the dashboard before the launch has made the menu.
+    if (m_statusMenu)
+        offerStatusMenuOnDashboard();
 }
 
 void AppDelegate::watchStorage()
 {
     connect(&m_environment.store, &SecureStore::failed, this,
         [this](const QString &message) { m_storageAlert.report(message); });
-    // A failure found while the data was first read (when the dashboard was built) was
-    // posted before the launch began and may have gone out already: it is shown now, and
-    // its notice arriving later shows nothing more.
+    // A failure found while the data was first read was posted before the launch began and may have gone out already:
+    // it is shown now, and its notice arriving later shows nothing more.
     if (const std::optional<QString> &message = m_environment.store.errorMessage())
         m_storageAlert.report(*message);
 }
@@ -194,7 +228,8 @@ void AppDelegate::openSettings()
         // Another folder takes effect at once: the to-do tab and the watcher read the new store.
         connect(m_settingsModel.get(), &SettingsModel::remindersFolderChanged, this, [this] {
             m_reminders->replace(makeReminders());
-            m_dashboard->remindersReplaced();
+            if (m_dashboard)
+                m_dashboard->remindersReplaced();
         });
         m_settingsWindow = std::make_unique<SettingsWindow>(*m_settingsModel,
             m_environment.chooseFolder ? m_environment.chooseFolder : SettingsWindow::systemFolderDialog());

@@ -45,7 +45,9 @@ public:
         // The clock and timers, the user's settings and personal data, of the whole program.
         TimeSource &time;
         SettingsStore &settings;
-        Model &model;
+        // The personal data, loaded when first asked for: after the companion's first
+        // frame, or sooner when the dashboard is opened before.
+        std::function<Model &()> model;
         // The store that keeps the personal data, whose failures the user is told of.
         SecureStore &store;
         // The user's reminders store; `askUser` asks for access over the dashboard.
@@ -64,11 +66,16 @@ public:
     explicit AppDelegate(Environment environment);
     ~AppDelegate() override;
 
-    // The launch sequence, once the event loop runs.
+    // The launch sequence, once the event loop runs. What the companion does not need to
+    // show itself waits until it is drawn: the personal data, the reminders, the
+    // application icon and the hand-off to Dirivo.
     void applicationDidFinishLaunching();
 
     CompanionPresenter *companion() const { return m_companion.get(); }
-    DashboardController *dashboard() const { return m_dashboard.get(); }
+    // The dashboard, built on first use: most runs never open it, and it is the largest
+    // part of the program.
+    DashboardController *dashboard();
+    bool dashboardBuilt() const { return m_dashboard != nullptr; }
     StatusMenu *statusMenu() const { return m_statusMenu.get(); }
     // The settings window, made when first opened.
     SettingsWindow *settingsWindow() const { return m_settingsWindow.get(); }
@@ -83,11 +90,17 @@ private:
     // The status menu from the companion's right click and the dashboard's menu button,
     // for desktops whose panel shows no status items.
     void offerStatusMenuElsewhere();
+    void offerStatusMenuOnDashboard();
+    // Connects a dashboard just built to the companion, the status item and the menus.
     void wireDashboard();
+    // Calls `work` from the event loop once the companion's window has been painted, or
+    // right after the launch when it is not shown.
+    void afterFirstFrame(std::function<void()> work);
+    void finishLaunching();
     void watchStorage();
     void watchReminders();
-    // The application in front: the one Dirivo is asked about, and full-screen windows.
-    void followFrontmostApplication();
+    // The hand-off to Dirivo, made on first use; it reads the desktop's application entries.
+    DirivoHandOff &handOff();
 
     Environment m_environment;
     // Before the dashboard, which plays it at the end of a countdown.
@@ -98,6 +111,8 @@ private:
     std::unique_ptr<DirivoHandOff> m_handOff;
     // The store the user chose; the settings window can change it while the program runs.
     std::unique_ptr<ReplaceableRemindersStore> m_reminders;
+    // Made by dashboard(); it calls back into the companion and the status item, which
+    // are made at launch, before anything can ask for it.
     std::unique_ptr<DashboardController> m_dashboard;
     std::unique_ptr<CompanionPresenter> m_companion;
     std::unique_ptr<QMenuBar> m_mainMenu;

@@ -39,6 +39,10 @@ void setApplicationNames()
     QCoreApplication::setApplicationName(QString::fromLatin1(appWindowClass));
     QCoreApplication::setApplicationVersion(appVersion());
     QGuiApplication::setDesktopFileName(QString::fromLatin1(appID));
+}
+
+void setApplicationIcon()
+{
     QGuiApplication::setWindowIcon(applicationIcon());
 }
 

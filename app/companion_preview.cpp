@@ -54,6 +54,7 @@ int main(int argc, char *argv[])
     zaz::preferXWayland();
     QApplication app(argc, argv);
     zaz::setApplicationNames();
+    zaz::setApplicationIcon();
     QApplication::setQuitOnLastWindowClosed(false);
     zaz::onTerminationRequest(&QApplication::quit);
     parser.process(app);

@@ -59,6 +59,7 @@ int main(int argc, char *argv[])
     zaz::preferXWayland();
     QApplication app(argc, argv);
     zaz::setApplicationNames();
+    zaz::setApplicationIcon();
     QApplication::setPalette(zaz::withAccentHighlight(QApplication::palette()));
     zaz::onTerminationRequest(&QApplication::quit);
 

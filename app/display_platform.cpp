@@ -12,6 +12,14 @@ void preferXWayland()
     qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("xcb"));
 }
 
+bool sendFramesOverTheSocket()
+{
+    if (qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        return false;
+    qputenv("QT_XCB_NO_MITSHM", QByteArrayLiteral("1"));
+    return true;
+}
+
 bool displayAvailable(const QString &platform, const QString &display, const QString &waylandDisplay)
 {
     // "xcb:arg=value" and "wayland;xcb" (the first that starts) are platform lists too.

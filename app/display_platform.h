@@ -10,6 +10,14 @@ namespace zaz {
 // application object exists.
 void preferXWayland();
 
+// On X11 Qt hands each frame to the server through shared memory and then waits for the
+// server's completion event: two more wake-ups of the program per frame, for windows whose
+// frames are small enough to send over the socket for less. Turns that off unless the user
+// set QT_XCB_NO_MITSHM. Call before the application object exists; true when it set it,
+// to be unset once the application object exists so that programs started from this one
+// draw as they would.
+bool sendFramesOverTheSocket();
+
 // Whether a window can be shown, judged before the application object exists, which
 // aborts the program when its platform finds no display: the X platform needs DISPLAY,
 // the Wayland one WAYLAND_DISPLAY, no chosen platform either of them; any other chosen

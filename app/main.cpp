@@ -45,7 +45,10 @@ int main(int argc, char *argv[])
     }
 
     zaz::preferXWayland();
+    const bool framesOverTheSocket = zaz::sendFramesOverTheSocket();
     QApplication app(argc, argv);
+    if (framesOverTheSocket)
+        qunsetenv("QT_XCB_NO_MITSHM");
     zaz::setApplicationNames();
     QApplication::setPalette(zaz::withAccentHighlight(QApplication::palette()));
     // The interface is Japanese: so are Qt's own menus and dialogs.
@@ -60,9 +63,9 @@ int main(int argc, char *argv[])
     // data: never "/" when HOME is unset, never a relative XDG_CONFIG_HOME.
     zaz::SystemTimeSource time;
     zaz::SystemSettingsStore settings;
-    // The personal data, read from its file now.
+    // The personal data is read from its file once the companion is on screen.
     zaz::AppDelegate delegate(
-        {time, settings, zaz::Model::shared(), zaz::SecureStore::shared(), {}, {}, {}, {}, {}, {}});
+        {time, settings, &zaz::Model::shared, zaz::SecureStore::shared(), {}, {}, {}, {}, {}, {}});
     QTimer::singleShot(0, &delegate, &zaz::AppDelegate::applicationDidFinishLaunching);
     // Started again while running: the dashboard comes forward.
     instance->serve([&delegate] { delegate.dashboard()->present(); }, time);

@@ -60,6 +60,16 @@ const QStringList &tabWords()
     return words;
 }
 
+// Puts `entries` above the menu's own, with a line between.
+void putAbove(QMenu *menu, const QList<QAction *> &entries)
+{
+    if (entries.isEmpty())
+        return;
+    QAction *first = menu->actions().value(0);
+    menu->insertActions(first, entries);
+    menu->insertSeparator(first);
+}
+
 QToolButton *makeIconButton(const QString &glyph, const QString &name, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
@@ -94,8 +104,40 @@ bool DashboardController::openWithDesktop(const QString &folder)
 }
 
 DashboardController::DashboardController(Environment environment)
-    : m_environment(std::move(environment)), m_window(std::make_unique<QWidget>())
+    : m_environment(std::move(environment)), m_releaseTimer(m_environment.time.oneShotTimer())
 {
+    m_todoList = std::make_unique<TodoList>(TodoList::Environment{
+        m_environment.reminders,
+        m_environment.settings,
+        m_environment.model,
+        m_environment.time,
+        [this] { m_environment.beep(); },
+        [this](const QString &folder) { return m_environment.openFolder(folder); },
+        [this](const QString &text) {
+            if (m_room)
+                m_room->say(text);
+        },
+    });
+    // Without an editor the memo is what was last saved, or kept when saving failed.
+    m_memoSaver = std::make_unique<MemoSaver>(
+        m_environment.model, [this] { return m_memo ? m_memo->text() : m_memoSaver->storedText(); },
+        m_environment.time);
+    // Quitting (from the menu, or a termination signal) within the pause after typing
+    // would lose the last words.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+        if (m_memoSaver->savePending())
+            m_memoSaver->save();
+    });
+    FocusCountdown::View &focusView = *this;
+    m_focus = std::make_unique<FocusCountdown>(focusView, m_environment.focusScale, m_environment.time);
+    buildWindow();
+}
+
+DashboardController::~DashboardController() = default;
+
+void DashboardController::buildWindow()
+{
+    m_window = std::make_unique<QWidget>();
     m_window->setWindowTitle(QStringLiteral("zaz"));
     m_window->resize(contentSize);
     m_window->installEventFilter(this);
@@ -117,23 +159,13 @@ DashboardController::DashboardController(Environment environment)
     connect(m_tabSelector, &SegmentedControl::selected, this, &DashboardController::selectTab);
 
     QPlainTextEdit *editor = m_memo->editor();
-    m_memoSaver = std::make_unique<MemoSaver>(
-        m_environment.model, [memo = m_memo] { return memo->text(); }, m_environment.time);
     editor->setPlainText(m_memoSaver->storedText());
     m_memoSaver->shownInEditor();
     connect(editor, &QPlainTextEdit::textChanged, this, [this] { m_memoSaver->edited(); });
-    // Quitting (from the menu, or a termination signal) within the pause after typing
-    // would lose the last words.
-    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
-        if (m_memoSaver->savePending())
-            m_memoSaver->save();
-    });
     m_shareMenu = new MemoShareMenu(m_environment.share, m_memo->shareButton());
     m_memo->shareButton()->setToolTip(MemoShareMenu::offerText());
     connect(m_memo->shareButton(), &QPushButton::clicked, this, &DashboardController::shareNote);
 
-    FocusCountdown::View &focusView = *this;
-    m_focus = std::make_unique<FocusCountdown>(focusView, m_environment.focusScale, m_environment.time);
     connect(
         m_focusPanel->preset(), &SegmentedControl::selected, this, [this](int index) { m_focus->changePreset(index); });
     connect(m_focusPanel->toggleButton(), &QPushButton::clicked, this, &DashboardController::toggleFocus);
@@ -150,9 +182,51 @@ DashboardController::DashboardController(Environment environment)
     // Smaller than that, no tab would keep room for its controls below the room.
     m_window->setMinimumSize(minimumContentSize.expandedTo(m_window->layout()->minimumSize()));
     m_window->winId();
+    if (m_place)
+        m_window->move(*m_place);
+    showState();
 }
 
-DashboardController::~DashboardController() = default;
+void DashboardController::showState()
+{
+    m_focusPanel->preset()->setSelectedIndex(m_focus->presetIndex());
+    if (m_focus->state() == FocusCountdown::State::finished)
+        m_focusPanel->showFinished();
+    else
+        m_focusPanel->showRemaining(m_focus->seconds());
+    m_focusPanel->toggleButton()->setText(m_focus->buttonTitle());
+    if (m_roomSpot)
+        m_room->moveTo(*m_roomSpot);
+}
+
+void DashboardController::releaseWindow()
+{
+    if (!m_window || m_window->isVisible())
+        return;
+    if (m_memoSaver->savePending())
+        m_memoSaver->save();
+    m_roomSpot = m_room->spot();
+    if (m_place)
+        m_place = m_window->pos();
+    m_room = nullptr;
+    m_menuButton = nullptr;
+    m_shortcutsButton = nullptr;
+    m_tabSelector = nullptr;
+    m_tabs = nullptr;
+    m_memo = nullptr;
+    m_shareMenu = nullptr;
+    m_focusPanel = nullptr;
+    m_todoTab = nullptr;
+    m_window.reset();
+    m_environment.returnFreeMemory();
+}
+
+void DashboardController::offerMenuEntries(const QList<QAction *> &entries)
+{
+    m_offeredEntries = entries;
+    if (m_menuButton)
+        putAbove(m_menuButton->menu(), m_offeredEntries);
+}
 
 QWidget *DashboardController::buildBand()
 {
@@ -171,6 +245,7 @@ QWidget *DashboardController::buildBand()
         menu->addMenu(submenu);
         m_window->addActions(submenu->actions());
     }
+    putAbove(menu, m_offeredEntries);
     m_menuButton->setMenu(menu);
     row->addWidget(m_menuButton);
 #endif
@@ -199,15 +274,6 @@ QWidget *DashboardController::buildTabs()
     m_tabs = new QStackedWidget(m_window.get());
     m_memo = new MemoPanel(m_tabs);
     m_focusPanel = new FocusPanel(m_tabs);
-    m_todoList = std::make_unique<TodoList>(TodoList::Environment{
-        m_environment.reminders,
-        m_environment.settings,
-        m_environment.model,
-        m_environment.time,
-        [this] { m_environment.beep(); },
-        [this](const QString &folder) { return m_environment.openFolder(folder); },
-        [this](const QString &text) { m_room->say(text); },
-    });
     m_todoTab = new TodoTab(*m_todoList, m_tabs);
     m_tabs->addWidget(m_memo);
     m_tabs->addWidget(m_todoTab);
@@ -244,7 +310,9 @@ void DashboardController::setTabOrder()
 
 int DashboardController::currentTab() const
 {
-    return m_tabs->currentIndex();
+    if (m_tabs)
+        return m_tabs->currentIndex();
+    return std::max(0, int(sections().indexOf(m_environment.settings.readString(tabKey))));
 }
 
 void DashboardController::selectTab(int index)
@@ -265,6 +333,9 @@ void DashboardController::greet()
 
 void DashboardController::present(const std::optional<QString> &section)
 {
+    m_releaseTimer->cancel();
+    if (!m_window)
+        buildWindow();
     const int shownTab = currentTab();
     if (section)
         selectTab(int(sections().indexOf(*section)));
@@ -303,7 +374,7 @@ void DashboardController::placeOnScreen()
 {
     // The first time, and whenever the screen it was on has gone, the window is centred
     // on the screen the pointer is on; otherwise it opens where the user left it.
-    if (m_placed && QGuiApplication::screenAt(m_window->frameGeometry().center()))
+    if (m_place && QGuiApplication::screenAt(m_window->frameGeometry().center()))
         return;
     QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
     if (!screen)
@@ -315,12 +386,12 @@ void DashboardController::placeOnScreen()
     frame.moveCenter(area.center());
     // On a screen smaller than the window, its title bar stays in reach.
     m_window->move(std::max(frame.left(), area.left()), std::max(frame.top(), area.top()));
-    m_placed = true;
+    m_place = m_window->pos();
 }
 
 void DashboardController::remindersReplaced()
 {
-    if (m_window->isVisible() && m_tabs->currentWidget() == m_todoTab)
+    if (m_window && m_window->isVisible() && m_tabs->currentWidget() == m_todoTab)
         m_todoList->setShown(true);
     else
         m_todoList->refreshAuthorization();
@@ -366,6 +437,7 @@ void DashboardController::windowClosing()
 {
     m_memoSaver->save();
     m_room->stop();
+    m_releaseTimer->start(releaseDelay, [this] { releaseWindow(); });
 }
 
 bool DashboardController::eventFilter(QObject *watched, QEvent *event)
@@ -390,17 +462,20 @@ bool DashboardController::eventFilter(QObject *watched, QEvent *event)
 
 void DashboardController::showRemaining(qint64 seconds)
 {
-    m_focusPanel->showRemaining(seconds);
+    if (m_focusPanel)
+        m_focusPanel->showRemaining(seconds);
 }
 
 void DashboardController::showFinished()
 {
-    m_focusPanel->showFinished();
+    if (m_focusPanel)
+        m_focusPanel->showFinished();
 }
 
 void DashboardController::setButtonTitle(const QString &title)
 {
-    m_focusPanel->toggleButton()->setText(title);
+    if (m_focusPanel)
+        m_focusPanel->toggleButton()->setText(title);
 }
 
 void DashboardController::playEndSound()
@@ -415,18 +490,25 @@ void DashboardController::playEndSound()
 
 void DashboardController::roomSay(const QString &text)
 {
-    m_room->say(text);
+    if (m_room)
+        m_room->say(text);
 }
 
 void DashboardController::roomMove(const QString &spot)
 {
-    m_room->moveTo(spot);
+    if (m_room)
+        m_room->moveTo(spot);
+    else
+        m_roomSpot = spot;
 }
 
 void DashboardController::hideWindow()
 {
+    if (!m_window)
+        return;
     m_window->hide();
     m_room->stop();
+    m_releaseTimer->start(releaseDelay, [this] { releaseWindow(); });
 }
 
 } // namespace zaz

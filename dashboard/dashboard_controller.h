@@ -5,18 +5,22 @@
 #include "dashboard/focus_countdown.h"
 #include "dashboard/memo_share_menu.h"
 #include "platform/event_sound.h"
+#include "platform/free_memory.h"
 #include "platform/reminders_store.h"
 #include "platform/settings_store.h"
 
 #include <QApplication>
 #include <QObject>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 
+class QAction;
 class QStackedWidget;
 class QToolButton;
 class QWidget;
@@ -34,8 +38,10 @@ class TodoTab;
 
 // The dashboard window: the mascot's room at the top with the shortcuts button over it,
 // a three-segment selector, and a framed tab area with the memo, the to-do list and the
-// focus timer. Built whole (hidden) when made; closing only hides it, and present() shows
-// the same window again with its state intact. The tab last chosen is remembered.
+// focus timer. Built whole (hidden) when made. Closing hides it, and a little later lets
+// the window go with its pictures and backing store; present() builds it again. What it
+// shows outlives it here: the memo (in the model), the tab last chosen (in the settings),
+// the countdown, the to-do list, where the mascot stands and where the window was.
 class DashboardController : public QObject, private FocusCountdown::View {
     Q_OBJECT
 public:
@@ -54,6 +60,8 @@ public:
         std::function<bool(const QString &folder)> openFolder = openWithDesktop;
         // The desktop's sound theme, for the end of a countdown; without one, the bell.
         EventSound *sound = nullptr;
+        // Called once a closed window has been let go.
+        std::function<void()> returnFreeMemory = zaz::returnFreeMemory;
     };
 
     static bool openWithDesktop(const QString &folder);
@@ -70,6 +78,11 @@ public:
     // is given), in front and with the keyboard focus as far as the window manager allows,
     // and wakes the room: to bed at night unless a countdown runs, else standing.
     void present(const std::optional<QString> &section = std::nullopt);
+    // How long a closed window is kept for a quick return before it is let go.
+    static constexpr std::chrono::seconds releaseDelay{10};
+    // Entries put above the menu button's own menus, in every window built.
+    void offerMenuEntries(const QList<QAction *> &entries);
+
     // The reminders store was replaced by another: the to-do tab reads it afresh.
     void remindersReplaced();
     // The focus timer's reset and start/pause/resume, as its buttons do.
@@ -83,6 +96,7 @@ public:
     // The seconds left of a countdown that has begun; nothing when it ends.
     void setOnFocusRemaining(std::function<void(std::optional<qint64>)> callback);
 
+    // The window and its parts; none of them while it is let go.
     QWidget *window() const { return m_window.get(); }
     int currentTab() const;
     RoomView *room() const { return m_room; }
@@ -107,6 +121,10 @@ private:
     void hideWindow() override;
 
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void buildWindow();
+    // Shows the countdown and the room as they are now in a window just built.
+    void showState();
+    void releaseWindow();
     QWidget *buildBand();
     QWidget *buildRoom();
     QWidget *buildTabs();
@@ -134,8 +152,13 @@ private:
     TodoTab *m_todoTab = nullptr;
     std::unique_ptr<MemoSaver> m_memoSaver;
     std::unique_ptr<FocusCountdown> m_focus;
+    std::unique_ptr<Timer> m_releaseTimer;
+    QList<QAction *> m_offeredEntries;
+    // Where the mascot was sent while the window was let go.
+    std::optional<QString> m_roomSpot;
+    // Where the user left the window, once it has been placed.
+    std::optional<QPoint> m_place;
     int m_greetingIndex = 0;
-    bool m_placed = false;
 };
 
 } // namespace zaz

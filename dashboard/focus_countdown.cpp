@@ -94,6 +94,7 @@ int FocusCountdown::percentLeft() const
 
 void FocusCountdown::changePreset(int index)
 {
+    m_presetIndex = index == 0 ? 0 : 1;
     resetTo(focusLength(index == 0 ? shortBase : longBase, m_scale));
 }
 

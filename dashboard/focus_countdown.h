@@ -61,6 +61,8 @@ public:
     // Seconds left as last shown, and the length of a full countdown.
     qint64 seconds() const { return m_seconds; }
     qint64 selectedSeconds() const { return m_selectedSeconds; }
+    // The preset control's index last chosen.
+    int presetIndex() const { return m_presetIndex; }
     QString buttonTitle() const { return m_buttonTitle; }
     // The seconds from now to the end, rounded up and never below 0, while running;
     // otherwise the seconds last shown.
@@ -92,6 +94,7 @@ private:
     // The pending checks whether to hide the window, one per start or resume.
     std::vector<std::unique_ptr<Timer>> m_hideChecks;
     qint64 m_selectedSeconds;
+    int m_presetIndex = 0;
     qint64 m_seconds;
     // While running: when the count (re)started, in milliseconds since the epoch, and the
     // seconds it had left then. The end is that moment plus those seconds; it is kept as

@@ -59,7 +59,12 @@ struct Launch {
           dataFile(writeDataFile(folder, before.dataFile)),
           store(std::make_unique<DummyKeychain>(), dataFile),
           model(store),
-          delegate({time, settings, model, store,
+          delegate({time, settings,
+              [this]() -> Model & {
+                  ++modelAsked;
+                  return model;
+              },
+              store,
               [this, before](auto) {
                   auto made = std::make_unique<FakeRemindersStore>();
                   if (before.reminders)
@@ -101,6 +106,8 @@ struct Launch {
     QString dataFile;
     SecureStore store;
     Model model;
+    // How often the program asked for the personal data.
+    int modelAsked = 0;
     FakeRemindersStore *reminders = nullptr;
     FakeStatusItem *status = nullptr;
     FakeEventSound *sound = nullptr;
@@ -213,13 +220,16 @@ private slots:
         QCOMPARE(launch.delegate.companion()->window()->isVisible(), pinned);
     }
 
-    // A click on the companion opens the dashboard on its current tab.
+    // A click on the companion opens the dashboard on its current tab; until then it is
+    // not built at all, not even hidden.
     void theCompanionOpensTheDashboard()
     {
         m_settings.setValue("dashboardTab", "ToDo");
         Launch launch(morning, m_settings);
-        QVERIFY(!launch.delegate.dashboard()->window()->isVisible());
+        launch.time.advance(2s);
+        QVERIFY(!launch.delegate.dashboardBuilt());
         launch.delegate.companion()->onTap();
+        QVERIFY(launch.delegate.dashboardBuilt());
         QVERIFY(launch.delegate.dashboard()->window()->isVisible());
         QCOMPARE(launch.delegate.dashboard()->currentTab(), 1);
     }
@@ -290,6 +300,28 @@ private slots:
         // The dashboard's to-do tab lists the same store's reminders.
         launch.delegate.dashboard()->present("ToDo");
         QTRY_COMPARE(launch.delegate.dashboard()->todoTab()->todoTable()->count(), 2);
+    }
+
+    // The launch shows the companion first: the personal data and the reminders wait
+    // until it has been drawn (or, when it is not shown, until the launch is done).
+    void whatCanWaitStartsAfterTheFirstFrame_data()
+    {
+        QTest::addColumn<bool>("pinned");
+        QTest::newRow("pinned") << true;
+        QTest::newRow("not shown") << false;
+    }
+    void whatCanWaitStartsAfterTheFirstFrame()
+    {
+        QFETCH(bool, pinned);
+        m_settings.setValue("companionPinned", pinned);
+        m_settings.setValue("companionLastGreetingDay", "2026-03-05");
+        Launch launch(
+            morning, m_settings, {{}, [](FakeRemindersStore &store) { store.accessState = RemindersAccess::Granted; }});
+        QCOMPARE(launch.modelAsked, 0);
+        QCOMPARE(launch.reminders->fetches, 0);
+        QTRY_VERIFY(launch.reminders->fetches > 0);
+        QCOMPARE(launch.modelAsked, 1);
+        QVERIFY(!launch.delegate.dashboardBuilt());
     }
 
     // A failure found while the data was first read is shown once the program runs;

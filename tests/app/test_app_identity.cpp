@@ -39,6 +39,7 @@ private slots:
     {
         QVERIFY(m_home.isValid());
         setApplicationNames();
+        setApplicationIcon();
     }
 
     // Taskbars match windows to the menu entry by the desktop file name (Wayland) and the

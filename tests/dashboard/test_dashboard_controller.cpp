@@ -51,7 +51,7 @@ struct Dashboard {
                     opened << folder;
                     return true;
                 },
-                &sound});
+                &sound, [this] { ++memoryReturns; }});
         controller->setOnFocusEvent([this](const CompanionEvent &event) { events << event.kind(); });
     }
     QWidget *window() const { return controller->window(); }
@@ -69,6 +69,7 @@ struct Dashboard {
     FakeRemindersStore reminders;
     QStringList opened;
     int beeps = 0;
+    int memoryReturns = 0;
     FakeEventSound sound;
     QList<CompanionEvent::Kind> events;
     std::unique_ptr<DashboardController> controller;
@@ -355,6 +356,43 @@ private slots:
         QCOMPARE(dashboard.window()->pos(), place);
     }
 
+    // A closed window is let go a little later; the next one shows what the user left:
+    // the tab, the memo, the countdown going on, the mascot at the desk, the place.
+    void aClosedWindowIsLetGoAndBuiltAgain()
+    {
+        Dashboard dashboard;
+        dashboard.presentActive("集中");
+        dashboard.window()->move(dashboard.window()->pos() + QPoint(40, 30));
+        const QPoint place = dashboard.window()->pos();
+        dashboard.editor()->setPlainText("kept");
+        dashboard.controller->toggleFocus();
+        // The countdown sends the window away.
+        dashboard.time.advance(1200ms);
+        QVERIFY(!dashboard.window()->isVisible());
+        dashboard.time.advance(DashboardController::releaseDelay - 1ms);
+        QVERIFY(dashboard.window());
+        QCOMPARE(dashboard.memoryReturns, 0);
+        dashboard.time.advance(1ms);
+        QVERIFY(!dashboard.window());
+        QCOMPARE(dashboard.memoryReturns, 1);
+        QVERIFY(!dashboard.controller->memo());
+        QCOMPARE(dashboard.data.model->stored().notes.first().text, QString("kept"));
+        QCOMPARE(dashboard.controller->currentTab(), 2);
+
+        dashboard.time.advance(50s);
+        dashboard.presentActive();
+        QCOMPARE(dashboard.controller->currentTab(), 2);
+        QCOMPARE(dashboard.editor()->toPlainText(), QString("kept"));
+        QCOMPARE(dashboard.controller->focusPanel()->display()->text(), QString("23:59"));
+        QCOMPARE(dashboard.controller->focusPanel()->toggleButton()->text(), QString("一時停止"));
+        QCOMPARE(dashboard.room()->spot(), QString("desk"));
+        QCOMPARE(dashboard.window()->pos(), place);
+
+        dashboard.window()->close();
+        dashboard.time.advance(DashboardController::releaseDelay);
+        QVERIFY(!dashboard.window());
+    }
+
     void greetingsInTurn()
     {
         Dashboard dashboard;
@@ -638,11 +676,14 @@ private slots:
         dashboard.time.advance(14s);
         using K = CompanionEvent::Kind;
         QCOMPARE(dashboard.events, (QList<K>{K::focusStarted, K::focusMilestone, K::focusMilestone, K::focusFinished}));
+        QCOMPARE(dashboard.sound.requested, QStringList{"complete"});
+        QCOMPARE(dashboard.beeps, 0);
+        // The window was let go meanwhile; opened again, it shows the end.
+        QVERIFY(!dashboard.window());
+        dashboard.presentActive();
         QLabel *display = dashboard.controller->focusPanel()->display();
         QCOMPARE(display->text(), QString("完了"));
         QCOMPARE(display->palette().color(QPalette::WindowText), accent);
-        QCOMPARE(dashboard.sound.requested, QStringList{"complete"});
-        QCOMPARE(dashboard.beeps, 0);
         QCOMPARE(dashboard.controller->focusPanel()->toggleButton()->text(), QString("もう一度"));
     }
 
@@ -687,6 +728,9 @@ private slots:
         QCOMPARE(display->text(), QString("50:00"));
         QTest::mouseClick(dashboard.controller->focusPanel()->toggleButton(), Qt::LeftButton);
         dashboard.time.advance(61s);
+        // The countdown sent the window away; it is shown again.
+        dashboard.presentActive();
+        display = dashboard.controller->focusPanel()->display();
         QCOMPARE(display->text(), QString("48:59"));
         QTest::mouseClick(dashboard.controller->focusPanel()->resetButton(), Qt::LeftButton);
         QCOMPARE(display->text(), QString("50:00"));
