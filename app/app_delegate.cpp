@@ -10,6 +10,8 @@
 #include "dashboard/settings_model.h"
 #include "data/secure_store.h"
 #include "platform/event_sound_factory.h"
+#include "platform/keychain/qtkeychain/system_keychain.h"
+#include "platform/keychain_factory.h"
 #include "platform/reminders_store_factory.h"
 #include "platform/status_item_factory.h"
 
@@ -28,11 +30,22 @@ namespace {
 const QString pinnedKey = QStringLiteral("companionPinned");
 const QString characterSizeKey = QStringLiteral("characterSize");
 
+std::unique_ptr<Keychain> userKeychain()
+{
+    // The same back-end as the data key's; without a configuration folder nothing can
+    // record which that is, and only the system's service is asked.
+    if (const std::optional<QString> folder = SecureStore::defaultKeychainFolder())
+        return createKeychain(*folder);
+    return std::make_unique<SystemKeychain>();
+}
+
 } // namespace
 
 AppDelegate::AppDelegate(Environment environment)
     : m_environment(std::move(environment)),
       m_sound(m_environment.makeSound ? m_environment.makeSound() : createEventSound()),
+      m_keychain(
+          std::make_unique<KeychainWorker>(m_environment.makeKeychain ? m_environment.makeKeychain() : userKeychain())),
       m_reminders(std::make_unique<ReplaceableRemindersStore>(makeReminders())),
       m_dashboard(std::make_unique<DashboardController>(dashboardEnvironment())),
       m_storageAlert(m_environment.showStorageAlert ? m_environment.showStorageAlert : showStorageAlert),
@@ -55,7 +68,46 @@ std::unique_ptr<RemindersStore> AppDelegate::makeReminders()
     const std::optional<QString> dataFile = SecureStore::defaultFile();
     const std::optional<QString> dataFolder =
         dataFile ? std::optional(QFileInfo(*dataFile).absolutePath()) : std::nullopt;
-    return createRemindersStore(m_environment.settings, dataFolder, std::move(askUser));
+    return createRemindersStore(
+        m_environment.settings, dataFolder, std::move(askUser), m_environment.time, calDavPassword());
+}
+
+void AppDelegate::replaceReminders()
+{
+    m_reminders->replace(makeReminders());
+    m_dashboard->remindersReplaced();
+}
+
+CalDavPassword AppDelegate::calDavPassword()
+{
+    if (configuredRemindersPlace(m_environment.settings) != RemindersPlace::CalDav)
+        return {};
+    const QString item = calDavPasswordAccount(configuredCalDavAccount(m_environment.settings));
+    if (item == m_calDavPasswordItem)
+        return m_calDavPassword;
+    m_calDavPasswordItem = item;
+    m_calDavPassword = {};
+    m_keychain->read(calDavPasswordService(), item, this, [this, item](const Keychain::Result &result) {
+        if (item != m_calDavPasswordItem)
+            return;
+        switch (result.outcome) {
+        case Keychain::Outcome::Ok:
+            m_calDavPassword.password = QString::fromUtf8(result.secret);
+            break;
+        case Keychain::Outcome::NotFound:
+            m_calDavPassword.problem = QStringLiteral(
+                "キーチェーンにCalDAVのパスワードがありません。設定でパスワードを入力して「接続」を押してください");
+            break;
+        case Keychain::Outcome::NoAnswer:
+        case Keychain::Outcome::Failed:
+            m_calDavPassword.problem =
+                QStringLiteral("キーチェーンからCalDAVのパスワードを読み込めませんでした（%1）")
+                    .arg(result.detail.isEmpty() ? QString::number(result.status) : result.detail);
+            break;
+        }
+        replaceReminders();
+    });
+    return m_calDavPassword;
 }
 
 DashboardController::Environment AppDelegate::dashboardEnvironment()
@@ -191,12 +243,19 @@ void AppDelegate::openSettings()
             ? m_environment.makeLoginStart()
             : createLoginStart(QString::fromLatin1(appID), QCoreApplication::applicationFilePath());
         m_settingsModel = std::make_unique<SettingsModel>(m_environment.settings, *m_loginStart);
-        // Another folder takes effect at once: the to-do tab and the watcher read the new store.
-        connect(m_settingsModel.get(), &SettingsModel::remindersFolderChanged, this, [this] {
-            m_reminders->replace(makeReminders());
-            m_dashboard->remindersReplaced();
+        m_calDavDiscovery = std::make_unique<CalDavDiscovery>(m_environment.time);
+        m_calDavSetup = std::make_unique<CalDavSetup>(m_environment.settings, *m_keychain,
+            [this](const QString &address, const QString &user, const QString &password, CalDavDiscovery::Done done) {
+                m_calDavDiscovery->start(address, user, password, std::move(done));
+            });
+        // Another place takes effect at once: the to-do tab and the watcher read the new store.
+        connect(m_settingsModel.get(), &SettingsModel::remindersPlaceChanged, this, &AppDelegate::replaceReminders);
+        // The password may be new even where the account is the same: it is read again.
+        connect(m_calDavSetup.get(), &CalDavSetup::accountChanged, this, [this] {
+            m_calDavPasswordItem.clear();
+            replaceReminders();
         });
-        m_settingsWindow = std::make_unique<SettingsWindow>(*m_settingsModel,
+        m_settingsWindow = std::make_unique<SettingsWindow>(*m_settingsModel, *m_calDavSetup,
             m_environment.chooseFolder ? m_environment.chooseFolder : SettingsWindow::systemFolderDialog());
     }
     m_settingsWindow->show();

@@ -62,7 +62,7 @@ int main(int argc, char *argv[])
     zaz::SystemSettingsStore settings;
     // The personal data, read from its file now.
     zaz::AppDelegate delegate(
-        {time, settings, zaz::Model::shared(), zaz::SecureStore::shared(), {}, {}, {}, {}, {}, {}});
+        {time, settings, zaz::Model::shared(), zaz::SecureStore::shared(), {}, {}, {}, {}, {}, {}, {}});
     QTimer::singleShot(0, &delegate, &zaz::AppDelegate::applicationDidFinishLaunching);
     // Started again while running: the dashboard comes forward.
     instance->serve([&delegate] { delegate.dashboard()->present(); }, time);

@@ -11,6 +11,7 @@
 #include "dashboard/tab_frame.h"
 #include "dashboard/todo_list.h"
 #include "dashboard/todo_tab.h"
+#include "platform/reminders_store_factory.h"
 #include "platform/workspace.h"
 
 #include <QCursor>
@@ -90,7 +91,12 @@ const QStringList &DashboardController::greetings()
 
 bool DashboardController::openWithDesktop(const QString &folder)
 {
-    return createWorkspace()->openUrl(QUrl::fromLocalFile(folder));
+    return openAddressWithDesktop(QUrl::fromLocalFile(folder));
+}
+
+bool DashboardController::openAddressWithDesktop(const QUrl &address)
+{
+    return createWorkspace()->openUrl(address);
 }
 
 DashboardController::DashboardController(Environment environment)
@@ -207,6 +213,8 @@ QWidget *DashboardController::buildTabs()
         [this] { m_environment.beep(); },
         [this](const QString &folder) { return m_environment.openFolder(folder); },
         [this](const QString &text) { m_room->say(text); },
+        [this] { return remindersWebAddress(m_environment.settings); },
+        [this](const QUrl &address) { return m_environment.openInBrowser(address); },
     });
     m_todoTab = new TodoTab(*m_todoList, m_tabs);
     m_tabs->addWidget(m_memo);

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -52,11 +53,14 @@ public:
         MemoShareMenu::Actions share = MemoShareMenu::systemActions();
         // Opens a folder with the desktop's handler; false when there is none.
         std::function<bool(const QString &folder)> openFolder = openWithDesktop;
+        // Opens a web address with the desktop's browser; false when there is none.
+        std::function<bool(const QUrl &address)> openInBrowser = openAddressWithDesktop;
         // The desktop's sound theme, for the end of a countdown; without one, the bell.
         EventSound *sound = nullptr;
     };
 
     static bool openWithDesktop(const QString &folder);
+    static bool openAddressWithDesktop(const QUrl &address);
 
     // The tab identifiers, in order: "メモ", "ToDo", "集中".
     static const QStringList &sections();
