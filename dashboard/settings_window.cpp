@@ -228,9 +228,10 @@ void SettingsWindow::showCalDav()
     }
     m_collection->setEnabled(collections.size() > 1);
 
-    const QString status = m_calDavSetup.status().isEmpty() && !hasAccount
-        ? QStringLiteral("アドレス、ユーザー名、パスワードを入力して「接続」を押してください")
-        : m_calDavSetup.status();
+    QString status = m_calDavSetup.status();
+    if (status.isEmpty())
+        status = hasAccount ? QStringLiteral("「接続」を押すと、追加先をほかのカレンダーに変えられます")
+                            : QStringLiteral("アドレス、ユーザー名、パスワードを入力して「接続」を押してください");
     m_calDavStatus->setText(status);
     m_calDavStatus->setForegroundRole(
         m_calDavSetup.statusIsProblem() ? QPalette::WindowText : QPalette::PlaceholderText);
