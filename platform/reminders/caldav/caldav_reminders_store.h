@@ -64,7 +64,8 @@ public:
 
 private:
     friend class caldav::CalDavSession;
-    // Called by the session when a request has worked or failed.
+    // Called by the session when a request has worked or failed: access follows the
+    // server's word on the credentials.
     void requestWorked();
     void requestFailed(const CalDavFailure &failure);
 
@@ -75,6 +76,7 @@ private:
     QList<Reminder> m_held;
     std::unique_ptr<Timer> m_watch;
     std::chrono::milliseconds m_watchInterval{60'000};
+    bool m_watchPending = false;
     std::unique_ptr<caldav::CalDavSession> m_session;
 };
 
