@@ -36,6 +36,11 @@ void CalDavRemindersStore::setWatchInterval(std::chrono::milliseconds interval)
     m_watchInterval = interval;
 }
 
+quint64 CalDavRemindersStore::requestsSent() const
+{
+    return m_session ? m_session->client().requestsSent() : 0;
+}
+
 QString CalDavRemindersStore::displayName() const
 {
     return u"『%1』のリマインダー"_qs.arg(m_account.host().isEmpty() ? m_account.address : m_account.host());

@@ -37,6 +37,9 @@ public:
     // How often the watch asks the server for changes (once a minute by default).
     void setWatchInterval(std::chrono::milliseconds interval);
 
+    // How many HTTP requests went to the server so far: what a watch pass costs.
+    quint64 requestsSent() const;
+
     // Why the last request failed, for the status line; none once one has worked again.
     std::optional<CalDavFailure> lastFailure() const { return m_lastFailure; }
 

@@ -31,6 +31,7 @@ public:
     ~CalDavSession() override;
 
     WebDavClient &client() { return m_client; }
+    const WebDavClient &client() const { return m_client; }
 
     // One authenticated request; true when the server accepts it.
     void checkAccess(std::function<void(bool)> done);

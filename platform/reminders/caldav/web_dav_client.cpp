@@ -88,6 +88,7 @@ void WebDavClient::send(WebDavRequest request, Done done)
 
 void WebDavClient::start(std::shared_ptr<Transfer> transfer)
 {
+    ++m_sent;
     transfer->visited.insert(transfer->request.url);
     transfer->body.clear();
     QNetworkRequest request(transfer->request.url);

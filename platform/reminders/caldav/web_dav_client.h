@@ -60,6 +60,8 @@ public:
     // Sends `request`; `done` is called once, later, on this thread, unless the client is
     // destroyed first (every request under way is then aborted).
     void send(WebDavRequest request, Done done);
+    // How many HTTP requests went out, each redirect hop counted.
+    quint64 requestsSent() const { return m_sent; }
 
 private:
     struct Transfer;
@@ -71,6 +73,7 @@ private:
     TimeSource &m_time;
     std::chrono::milliseconds m_timeout{15'000};
     qsizetype m_bodyLimit = defaultBodyLimit;
+    quint64 m_sent = 0;
     QNetworkAccessManager m_network;
 };
 
