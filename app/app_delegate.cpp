@@ -8,9 +8,12 @@
 #include "dashboard/main_menu.h"
 #include "dashboard/reminders_access_dialog.h"
 #include "dashboard/settings_model.h"
+#include "dashboard/todo_list.h"
+#include "dashboard/todo_tab.h"
 #include "data/secure_store.h"
 #include "platform/event_sound_factory.h"
 #include "platform/keychain/qtkeychain/system_keychain.h"
+#include "platform/reminders/caldav/caldav_reminders_store.h"
 #include "platform/keychain_factory.h"
 #include "platform/reminders_store_factory.h"
 #include "platform/status_item_factory.h"
@@ -76,6 +79,12 @@ void AppDelegate::replaceReminders()
 {
     m_reminders->replace(makeReminders());
     m_dashboard->remindersReplaced();
+    // The user gave the server's account, which is their yes: it is connected now, not
+    // once the to-do tab shows, so that the watcher announces from the start. The tab on
+    // show has connected already.
+    if (qobject_cast<CalDavRemindersStore *>(&m_reminders->current()) &&
+        m_reminders->access() == RemindersAccess::NotDetermined && !m_dashboard->todoTab()->isVisible())
+        m_dashboard->todoList().connectReminders();
 }
 
 CalDavPassword AppDelegate::calDavPassword()
