@@ -53,10 +53,10 @@ public:
         MemoShareMenu::Actions share = MemoShareMenu::systemActions();
         // Opens a folder with the desktop's handler; false when there is none.
         std::function<bool(const QString &folder)> openFolder = openWithDesktop;
-        // Opens a web address with the desktop's browser; false when there is none.
-        std::function<bool(const QUrl &address)> openInBrowser = openAddressWithDesktop;
         // The desktop's sound theme, for the end of a countdown; without one, the bell.
         EventSound *sound = nullptr;
+        // Opens a web address with the desktop's browser; false when there is none.
+        std::function<bool(const QUrl &address)> openInBrowser = openAddressWithDesktop;
     };
 
     static bool openWithDesktop(const QString &folder);

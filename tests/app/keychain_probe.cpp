@@ -2,7 +2,6 @@
 // reads it from, as the settings window does once the server has accepted it, for runs
 // that set an account up without the window:
 //   keychain_probe ADDRESS USER < password
-#include "app/application_names.h"
 #include "data/secure_store.h"
 #include "platform/keychain_factory.h"
 #include "platform/reminders_store_factory.h"
@@ -15,7 +14,6 @@
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    zaz::setApplicationNames();
     const QStringList arguments = QCoreApplication::arguments();
     const std::optional<QString> folder = zaz::SecureStore::defaultKeychainFolder();
     if (arguments.size() != 3 || !folder) {
