@@ -14,6 +14,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -145,9 +146,11 @@ QWidget *SettingsWindow::buildCalDavForm()
     m_user = new QLineEdit(m_calDavForm);
     m_password = new QLineEdit(m_calDavForm);
     m_password->setEchoMode(QLineEdit::Password);
+    // Return in a field connects, and goes no further: the window's default button would
+    // close it.
     for (QLineEdit *field : {m_address, m_user, m_password}) {
         field->setClearButtonEnabled(false);
-        connect(field, &QLineEdit::returnPressed, this, &SettingsWindow::connectAccount);
+        field->installEventFilter(this);
     }
     m_connect = new PushButton(QStringLiteral("接続"), m_calDavForm);
     m_removeAccount = new PushButton(QStringLiteral("アカウントを削除"), m_calDavForm);
@@ -180,6 +183,18 @@ QWidget *SettingsWindow::buildCalDavForm()
     connect(m_removeAccount, &QPushButton::clicked, this, [this] { m_calDavSetup.removeAccount(); });
     connect(m_collection, &QComboBox::activated, this, [this](int index) { m_calDavSetup.chooseCollection(index); });
     return m_calDavForm;
+}
+
+bool SettingsWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == m_address || watched == m_user || watched == m_password)) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            connectAccount();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void SettingsWindow::chooseCalDav()

@@ -51,6 +51,9 @@ public:
     QComboBox *collectionBox() const { return m_collection; }
     QLabel *calDavStatusLabel() const { return m_calDavStatus; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QWidget *buildCalDavForm();
     void showModel();

@@ -212,6 +212,22 @@ private slots:
         QVERIFY(!m_settings.values.contains(remindersFolderKey));
     }
 
+    // Return in the form connects and leaves the window open; elsewhere it closes it.
+    void returnInTheFormConnects()
+    {
+        const auto run = start();
+        run->window.show();
+        run->window.calDavButton()->click();
+        run->window.addressField()->setText(u"https://dav.example.org/"_s);
+        run->window.userField()->setText(u"alice"_s);
+        run->window.passwordField()->setText(u"pw"_s);
+        QTest::keyClick(run->window.passwordField(), Qt::Key_Return);
+        QCOMPARE(m_server.requests.size(), 1);
+        QVERIFY(run->window.isVisible());
+        QTest::keyClick(run->window.soundBox(), Qt::Key_Return);
+        QVERIFY(!run->window.isVisible());
+    }
+
     void onlyAnExistingFolderHoldsReminders_data()
     {
         QTest::addColumn<QString>("folder");
