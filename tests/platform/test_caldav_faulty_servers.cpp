@@ -302,8 +302,10 @@ private slots:
         const auto store = grantedStore();
         QCOMPARE(titles(fetchIncomplete(*store).reminders), QStringList{u"a"_s});
 
-        m_collection.reportAnswers = {raw};
+        // Both the sync and the query that may follow it answer so.
+        m_collection.reportAnswers = {raw, raw};
         const ReminderFetch fetch = fetchIncomplete(*store);
+        m_collection.reportAnswers.clear();
         QVERIFY(!fetch.failure.isEmpty());
         QVERIFY(fetch.stale);
         QCOMPARE(titles(fetch.reminders), QStringList{u"a"_s});

@@ -229,7 +229,7 @@ void CalDavSession::fetch(std::optional<DueWindow> window, std::function<void(Re
                         finished();
                     });
             };
-            if (m_cache->syncToken().isEmpty())
+            if (m_syncUnsupported)
                 fullFetch(std::move(deliver));
             else
                 syncFetch(std::move(deliver));
@@ -288,13 +288,17 @@ void CalDavSession::syncFetch(std::function<void(std::optional<CalDavFailure>, b
         dav_body::syncCollection(m_cache->syncToken())};
     m_client.send(std::move(request), [this, done = std::move(done)](WebDavResponse response) {
         if (!response.failure && response.status != 207 && response.status < 500 && response.status != 401) {
-            // The token is no longer valid (or sync is not offered after all): read it all.
+            // The token is no longer valid, or the server offers no sync: read it all.
             onWorker<bool>(
                 [](CollectionCache &cache) {
+                    const bool hadToken = !cache.syncToken().isEmpty();
                     cache.forgetSyncToken();
-                    return true;
+                    return hadToken;
                 },
-                [this, done](bool) { fullFetch(done); });
+                [this, done](bool hadToken) {
+                    m_syncUnsupported = !hadToken;
+                    fullFetch(done);
+                });
             return;
         }
         if (!worked(response)) {

@@ -54,7 +54,9 @@ private:
     void failed(const CalDavFailure &failure);
     // Finds the collection when the account names none, then calls `then` (false: none).
     void withCollection(std::function<void(bool found)> then);
+    // A calendar-query for every item, after the collection's sync token.
     void fullFetch(std::function<void(std::optional<CalDavFailure>, bool changed)> done);
+    // A sync-collection for what changed since the last token; with none yet, for everything.
     void syncFetch(std::function<void(std::optional<CalDavFailure>, bool changed)> done);
     void fetchMissing(QStringList paths, std::function<void(std::optional<CalDavFailure>, bool changed)> done);
 
@@ -69,6 +71,8 @@ private:
     QUrl m_address;
     QUrl m_collection;
     QString m_collectionName;
+    // The server refused a sync without a token: every fetch reads the whole collection.
+    bool m_syncUnsupported = false;
     WebDavClient m_client;
     std::shared_ptr<CollectionCache> m_cache;
     QList<Step> m_queue;
