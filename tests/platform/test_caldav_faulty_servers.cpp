@@ -2,6 +2,7 @@
 // answers no real server would (loops, downgrades, endless or malformed bodies, conflicts).
 
 #include "platform/reminders/caldav/caldav_account.h"
+#include "platform/reminders/caldav/caldav_discovery.h"
 #include "platform/reminders/caldav/caldav_reminders_store.h"
 #include "platform/reminders/caldav/multistatus.h"
 #include "platform/reminders/caldav/url_policy.h"
@@ -149,6 +150,21 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, normalised);
         QCOMPARE(CalDavAccount::normalisedAddress(typed).toString(), normalised);
+    }
+
+    void anUnusableAddressIsNeverContacted()
+    {
+        CalDavDiscovery discovery(m_time);
+        std::optional<CalDavDiscoveryResult> result;
+        discovery.start(u"http://dav.example.org/"_s, u"user"_s, u"pw"_s, [&](CalDavDiscoveryResult r) { result = r; });
+        QVERIFY(!result);
+        QTRY_VERIFY(result);
+        QCOMPARE(std::get<CalDavFailure>(*result).kind, CalDavFailureKind::UnusableAddress);
+
+        CalDavRemindersStore store(CalDavAccount{u"http://dav.example.org/"_s, u"user"_s, {}}, u"pw"_s, m_time);
+        QVERIFY(!store.unavailableReason().isEmpty());
+        QVERIFY(!requestAccess(store));
+        QCOMPARE(store.access(), RemindersAccess::NotDetermined);
     }
 
     void redirectsAreCheckedHopByHop_data()

@@ -77,7 +77,7 @@ void WebDavClient::send(WebDavRequest request, Done done)
         QMetaObject::invokeMethod(
             this,
             [this, transfer] {
-                fail(transfer, CalDavFailureKind::RefusedRedirect,
+                fail(transfer, CalDavFailureKind::UnusableAddress,
                     QStringLiteral("暗号化されていない接続は、この端末のサーバーにしか使えません"));
             },
             Qt::QueuedConnection);
