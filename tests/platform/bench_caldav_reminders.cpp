@@ -5,7 +5,6 @@
 #include "tests/support/radicale_server.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 
 #include <benchmark/benchmark.h>
@@ -64,22 +63,7 @@ struct Bench {
         loop.exec();
     }
 
-    Measured fetch(benchmark::State &state)
-    {
-        const qint64 processorBefore = processorTime(CLOCK_PROCESS_CPUTIME_ID);
-        const qint64 uiThreadBefore = processorTime(CLOCK_THREAD_CPUTIME_ID);
-        QElapsedTimer timer;
-        timer.start();
-        QEventLoop loop;
-        store.fetchIncomplete(std::nullopt, &loop, [&](ReminderFetch fetch) {
-            if (fetch.reminders.size() != openItems)
-                state.SkipWithError("wrong number of open items");
-            loop.quit();
-        });
-        loop.exec();
-        return {timer.nsecsElapsed(), processorTime(CLOCK_PROCESS_CPUTIME_ID) - processorBefore,
-            processorTime(CLOCK_THREAD_CPUTIME_ID) - uiThreadBefore};
-    }
+    Measured fetch(benchmark::State &state) { return measureFetch(store, openItems, state); }
 };
 
 // The first fetch: every item transferred and parsed.

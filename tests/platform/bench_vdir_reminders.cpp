@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
@@ -67,23 +66,7 @@ struct Bench {
         loop.exec();
     }
 
-    // Fetches all open items, from the request to the answer on this thread.
-    Measured fetch(benchmark::State &state)
-    {
-        const qint64 processorBefore = processorTime(CLOCK_PROCESS_CPUTIME_ID);
-        const qint64 uiThreadBefore = processorTime(CLOCK_THREAD_CPUTIME_ID);
-        QElapsedTimer timer;
-        timer.start();
-        QEventLoop loop;
-        store.fetchIncomplete(std::nullopt, &loop, [&](ReminderFetch fetch) {
-            if (fetch.reminders.size() != listSize - (listSize + 2) / 3)
-                state.SkipWithError("wrong number of open items");
-            loop.quit();
-        });
-        loop.exec();
-        return {timer.nsecsElapsed(), processorTime(CLOCK_PROCESS_CPUTIME_ID) - processorBefore,
-            processorTime(CLOCK_THREAD_CPUTIME_ID) - uiThreadBefore};
-    }
+    Measured fetch(benchmark::State &state) { return measureFetch(store, listSize - (listSize + 2) / 3, state); }
 };
 
 // The first fetch of a store: every file read and parsed.

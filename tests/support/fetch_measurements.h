@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/reminders_store.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QtGlobal>
 
 #include <benchmark/benchmark.h>
@@ -46,5 +50,24 @@ private:
     qint64 m_processor = 0;
     qint64 m_uiThread = 0;
 };
+
+// Fetches all open reminders of `store`, from the request to the answer on this thread;
+// an answer of other than `expected` reminders fails the benchmark.
+inline Measured measureFetch(RemindersStore &store, qsizetype expected, benchmark::State &state)
+{
+    const qint64 processorBefore = processorTime(CLOCK_PROCESS_CPUTIME_ID);
+    const qint64 uiThreadBefore = processorTime(CLOCK_THREAD_CPUTIME_ID);
+    QElapsedTimer timer;
+    timer.start();
+    QEventLoop loop;
+    store.fetchIncomplete(std::nullopt, &loop, [&](ReminderFetch fetch) {
+        if (fetch.reminders.size() != expected)
+            state.SkipWithError("wrong number of open items");
+        loop.quit();
+    });
+    loop.exec();
+    return {timer.nsecsElapsed(), processorTime(CLOCK_PROCESS_CPUTIME_ID) - processorBefore,
+        processorTime(CLOCK_THREAD_CPUTIME_ID) - uiThreadBefore};
+}
 
 } // namespace zaz::BenchmarkTiming
