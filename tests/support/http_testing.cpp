@@ -17,7 +17,7 @@ HttpAnswer httpRequest(const QByteArray &verb, const QUrl &url, const QByteArray
         request.setRawHeader(name, value);
     QNetworkReply *reply = network.sendCustomRequest(request, verb, body);
     HttpAnswer answer;
-    if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 10000))
+    if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 60000))
         return answer;
     answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     answer.etag = reply->rawHeader("ETag");

@@ -38,7 +38,7 @@ void CalDavDiscovery::start(const QString &address, const QString &userName, con
                 if (m_run != run)
                     return;
                 m_run.reset();
-                done(CalDavFailure{CalDavFailureKind::RefusedRedirect,
+                done(CalDavFailure{CalDavFailureKind::UnusableAddress,
                     u"サーバーのアドレスが使えません（https:// のアドレスか、この端末のサーバーを指定してください）"_qs});
             },
             Qt::QueuedConnection);

@@ -229,7 +229,7 @@ void CalDavSession::fetch(std::optional<DueWindow> window, std::function<void(Re
                         finished();
                     });
             };
-            if (m_cache->syncToken().isEmpty())
+            if (m_syncUnsupported)
                 fullFetch(std::move(deliver));
             else
                 syncFetch(std::move(deliver));
@@ -237,127 +237,118 @@ void CalDavSession::fetch(std::optional<DueWindow> window, std::function<void(Re
     });
 }
 
-void CalDavSession::fullFetch(std::function<void(std::optional<CalDavFailure>, bool)> done)
+std::optional<CalDavFailure> CalDavSession::notMultistatus(const WebDavResponse &response)
+{
+    if (worked(response) && response.status == 207)
+        return std::nullopt;
+    const CalDavFailure failure =
+        response.failure ? *response.failure : failureForStatus(response.status).value_or(malformedAnswer());
+    failed(failure);
+    return failure;
+}
+
+void CalDavSession::readAnswer(QByteArray body, Apply apply, Fetched done)
+{
+    onWorker<std::optional<bool>>(
+        [body = std::move(body), apply = std::move(apply)](CollectionCache &cache) -> std::optional<bool> {
+            const std::optional<Multistatus> answer = readMultistatus(body);
+            if (!answer)
+                return std::nullopt;
+            return apply(cache, *answer);
+        },
+        [this, done = std::move(done)](std::optional<bool> changed) {
+            if (!changed) {
+                failed(malformedAnswer());
+                done(malformedAnswer(), false);
+                return;
+            }
+            done(std::nullopt, *changed);
+        });
+}
+
+void CalDavSession::fullFetch(Fetched done)
 {
     // The token first: whatever changes after it is in the next sync answer.
     WebDavRequest tokenRequest{
         "PROPFIND", m_collection, {{"Depth", "0"}, {"Content-Type", xmlType}}, dav_body::syncTokenPropfind()};
     m_client.send(std::move(tokenRequest), [this, done = std::move(done)](WebDavResponse response) {
-        if (!worked(response) || response.status != 207) {
-            const CalDavFailure failure =
-                response.failure ? *response.failure : failureForStatus(response.status).value_or(malformedAnswer());
-            failed(failure);
-            done(failure, false);
+        if (std::optional<CalDavFailure> failure = notMultistatus(response)) {
+            done(std::move(failure), false);
             return;
         }
         const std::optional<Multistatus> answer = readMultistatus(response.body);
         const QString token = answer && !answer->resources.isEmpty() ? answer->resources.first().syncToken : QString();
         WebDavRequest query{"REPORT", m_collection, {{"Depth", "1"}, {"Content-Type", xmlType}}, dav_body::todoQuery()};
         m_client.send(std::move(query), [this, done, token](WebDavResponse response) {
-            if (!worked(response) || response.status != 207) {
-                const CalDavFailure failure = response.failure
-                    ? *response.failure
-                    : failureForStatus(response.status).value_or(malformedAnswer());
-                failed(failure);
-                done(failure, false);
+            if (std::optional<CalDavFailure> failure = notMultistatus(response)) {
+                done(std::move(failure), false);
                 return;
             }
-            onWorker<std::optional<bool>>(
-                [body = std::move(response.body), token](CollectionCache &cache) -> std::optional<bool> {
-                    const std::optional<Multistatus> answer = readMultistatus(body);
-                    if (!answer)
-                        return std::nullopt;
-                    cache.replaceAll(answer->resources, token);
+            readAnswer(
+                std::move(response.body),
+                [token](CollectionCache &cache, const Multistatus &answer) {
+                    cache.replaceAll(answer.resources, token);
                     return true;
                 },
-                [this, done](std::optional<bool> read) {
-                    if (!read) {
-                        failed(malformedAnswer());
-                        done(malformedAnswer(), false);
-                        return;
-                    }
-                    done(std::nullopt, true);
-                });
+                done);
         });
     });
 }
 
-void CalDavSession::syncFetch(std::function<void(std::optional<CalDavFailure>, bool)> done)
+void CalDavSession::syncFetch(Fetched done)
 {
     WebDavRequest request{"REPORT", m_collection, {{"Depth", "0"}, {"Content-Type", xmlType}},
         dav_body::syncCollection(m_cache->syncToken())};
     m_client.send(std::move(request), [this, done = std::move(done)](WebDavResponse response) {
         if (!response.failure && response.status != 207 && response.status < 500 && response.status != 401) {
-            // The token is no longer valid (or sync is not offered after all): read it all.
+            // The token is no longer valid, or the server offers no sync: read it all.
             onWorker<bool>(
                 [](CollectionCache &cache) {
+                    const bool hadToken = !cache.syncToken().isEmpty();
                     cache.forgetSyncToken();
-                    return true;
+                    return hadToken;
                 },
-                [this, done](bool) { fullFetch(done); });
+                [this, done](bool hadToken) {
+                    m_syncUnsupported = !hadToken;
+                    fullFetch(done);
+                });
             return;
         }
-        if (!worked(response)) {
-            const CalDavFailure failure = response.failure ? *response.failure : *failureForStatus(response.status);
-            done(failure, false);
+        if (std::optional<CalDavFailure> failure = notMultistatus(response)) {
+            done(std::move(failure), false);
             return;
         }
-        struct Applied {
-            bool read = false;
-            bool changed = false;
-            QStringList missing;
-        };
-        onWorker<Applied>(
-            [body = std::move(response.body)](CollectionCache &cache) {
-                Applied applied;
-                const std::optional<Multistatus> answer = readMultistatus(body);
-                if (!answer)
-                    return applied;
-                applied.read = true;
-                applied.changed = cache.applyChanges(answer->resources, answer->syncToken, &applied.missing);
-                return applied;
+        // Filled on the worker, read here once it has answered.
+        auto missing = std::make_shared<QStringList>();
+        readAnswer(
+            std::move(response.body),
+            [missing](CollectionCache &cache, const Multistatus &answer) {
+                return cache.applyChanges(answer.resources, answer.syncToken, missing.get());
             },
-            [this, done](Applied applied) {
-                if (!applied.read) {
-                    failed(malformedAnswer());
-                    done(malformedAnswer(), false);
-                } else if (!applied.missing.isEmpty()) {
-                    fetchMissing(applied.missing,
-                        [done, changed = applied.changed](auto failure, bool more) { done(failure, changed || more); });
-                } else {
-                    done(std::nullopt, applied.changed);
+            [this, done, missing](std::optional<CalDavFailure> failure, bool changed) {
+                if (failure || missing->isEmpty()) {
+                    done(std::move(failure), changed);
+                    return;
                 }
+                fetchMissing(*missing, [done, changed](std::optional<CalDavFailure> failure, bool more) {
+                    done(std::move(failure), changed || more);
+                });
             });
     });
 }
 
-void CalDavSession::fetchMissing(QStringList paths, std::function<void(std::optional<CalDavFailure>, bool)> done)
+void CalDavSession::fetchMissing(QStringList paths, Fetched done)
 {
     WebDavRequest request{
         "REPORT", m_collection, {{"Depth", "1"}, {"Content-Type", xmlType}}, dav_body::multiget(paths)};
     m_client.send(std::move(request), [this, done = std::move(done)](WebDavResponse response) {
-        if (!worked(response) || response.status != 207) {
-            const CalDavFailure failure =
-                response.failure ? *response.failure : failureForStatus(response.status).value_or(malformedAnswer());
-            failed(failure);
-            done(failure, false);
+        if (std::optional<CalDavFailure> failure = notMultistatus(response)) {
+            done(std::move(failure), false);
             return;
         }
-        onWorker<std::optional<bool>>(
-            [body = std::move(response.body)](CollectionCache &cache) -> std::optional<bool> {
-                const std::optional<Multistatus> answer = readMultistatus(body);
-                if (!answer)
-                    return std::nullopt;
-                return cache.applyItems(answer->resources);
-            },
-            [this, done](std::optional<bool> changed) {
-                if (!changed) {
-                    failed(malformedAnswer());
-                    done(malformedAnswer(), false);
-                    return;
-                }
-                done(std::nullopt, *changed);
-            });
+        readAnswer(
+            std::move(response.body),
+            [](CollectionCache &cache, const Multistatus &answer) { return cache.applyItems(answer.resources); }, done);
     });
 }
 

@@ -54,9 +54,20 @@ private:
     void failed(const CalDavFailure &failure);
     // Finds the collection when the account names none, then calls `then` (false: none).
     void withCollection(std::function<void(bool found)> then);
-    void fullFetch(std::function<void(std::optional<CalDavFailure>, bool changed)> done);
-    void syncFetch(std::function<void(std::optional<CalDavFailure>, bool changed)> done);
-    void fetchMissing(QStringList paths, std::function<void(std::optional<CalDavFailure>, bool changed)> done);
+    // Tells whether the cache changed, or why it could not be brought up to date.
+    using Fetched = std::function<void(std::optional<CalDavFailure>, bool changed)>;
+    // Applies an answer to the cache; tells whether the cache changed.
+    using Apply = std::function<bool(CollectionCache &, const Multistatus &)>;
+    // A calendar-query for every item, after the collection's sync token.
+    void fullFetch(Fetched done);
+    // A sync-collection for what changed since the last token; with none yet, for everything.
+    void syncFetch(Fetched done);
+    // A calendar-multiget for items a sync answer named without their data.
+    void fetchMissing(QStringList paths, Fetched done);
+    // The failure, reported to the store, when `response` is not the multistatus asked for.
+    std::optional<CalDavFailure> notMultistatus(const WebDavResponse &response);
+    // Reads a multistatus answer on the worker and applies it there.
+    void readAnswer(QByteArray body, Apply apply, Fetched done);
 
     struct WriteRun;
     void writeNext(std::shared_ptr<WriteRun> run);
@@ -69,6 +80,8 @@ private:
     QUrl m_address;
     QUrl m_collection;
     QString m_collectionName;
+    // The server refused a sync without a token: every fetch reads the whole collection.
+    bool m_syncUnsupported = false;
     WebDavClient m_client;
     std::shared_ptr<CollectionCache> m_cache;
     QList<Step> m_queue;

@@ -57,6 +57,16 @@ void CollectionCache::replaceAll(const QList<DavResource> &resources, QString sy
 bool CollectionCache::applyChanges(const QList<DavResource> &resources, QString syncToken, QStringList *missing)
 {
     bool changed = false;
+    // The answer to no token lists every item: those it leaves out are gone.
+    if (m_syncToken.isEmpty()) {
+        QSet<QString> listed;
+        for (const DavResource &resource : resources) {
+            if (const std::optional<QString> path = pathOf(resource.href); path && resource.status != 404)
+                listed.insert(*path);
+        }
+        changed = m_entries.removeIf([&](const auto &entry) { return !listed.contains(entry.key()); }) > 0 || !m_filled;
+        m_filled = true;
+    }
     for (const DavResource &resource : resources) {
         const std::optional<QString> path = pathOf(resource.href);
         if (!path)

@@ -14,7 +14,8 @@
 namespace zaz::caldav {
 
 // The to-do items of one collection as last read from the server, by the path of each
-// item. Lives on the store's worker thread, where the items are parsed; not thread-safe.
+// item. Read and changed on the store's worker thread, where the items are parsed; the
+// session's steps run one after another, so never by two threads at once.
 class CollectionCache {
 public:
     explicit CollectionCache(QUrl collection) : m_collection(std::move(collection)) { }
@@ -22,8 +23,9 @@ public:
     // Replaces every item with those of a full answer; the token is the collection's as
     // it was before the answer was asked for.
     void replaceAll(const QList<DavResource> &resources, QString syncToken);
-    // Applies a sync answer: items with data are read anew, removed ones dropped. Returns
-    // whether anything changed, and in `missing` the paths that came without data.
+    // Applies a sync answer: items with data are read anew, removed ones dropped; without a
+    // token before, it lists every item. Returns whether anything changed, and in `missing`
+    // the paths that came without data.
     bool applyChanges(const QList<DavResource> &resources, QString syncToken, QStringList *missing);
     // Reads the items of a multiget answer; returns whether anything changed.
     bool applyItems(const QList<DavResource> &resources);

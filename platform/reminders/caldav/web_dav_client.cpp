@@ -77,7 +77,7 @@ void WebDavClient::send(WebDavRequest request, Done done)
         QMetaObject::invokeMethod(
             this,
             [this, transfer] {
-                fail(transfer, CalDavFailureKind::RefusedRedirect,
+                fail(transfer, CalDavFailureKind::UnusableAddress,
                     QStringLiteral("暗号化されていない接続は、この端末のサーバーにしか使えません"));
             },
             Qt::QueuedConnection);
@@ -112,8 +112,15 @@ void WebDavClient::start(std::shared_ptr<Transfer> transfer)
     });
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, transfer] {
         QNetworkReply *reply = transfer->reply;
-        if (reply && reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > m_bodyLimit)
-            fail(transfer, CalDavFailureKind::Malformed, QStringLiteral("サーバーの応答が大きすぎます"));
+        if (!reply || reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() <= m_bodyLimit)
+            return;
+        // Not aborted while Qt announces the headers, which it does not expect.
+        QMetaObject::invokeMethod(
+            this,
+            [this, transfer] {
+                fail(transfer, CalDavFailureKind::Malformed, QStringLiteral("サーバーの応答が大きすぎます"));
+            },
+            Qt::QueuedConnection);
     });
     connect(reply, &QNetworkReply::finished, this, [this, transfer] { finish(transfer); });
 }
@@ -125,8 +132,14 @@ void WebDavClient::finish(const std::shared_ptr<Transfer> &transfer)
         return;
     reply->deleteLater();
     transfer->reply = nullptr;
+    if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > m_bodyLimit) {
+        fail(transfer, CalDavFailureKind::Malformed, QStringLiteral("サーバーの応答が大きすぎます"));
+        return;
+    }
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!statusAttribute.isValid()) {
+    // Errors below 100 are the connection's (a body cut short among them), not the server's word.
+    const bool connectionFailed = reply->error() > QNetworkReply::NoError && reply->error() < 100;
+    if (!statusAttribute.isValid() || connectionFailed) {
         fail(transfer, CalDavFailureKind::Unreachable, u"サーバーに接続できません（%1）"_qs.arg(reply->errorString()));
         return;
     }
