@@ -10,8 +10,13 @@
 #include "dashboard/main_menu.h"
 #include "dashboard/reminders_access_dialog.h"
 #include "dashboard/settings_model.h"
+#include "dashboard/todo_list.h"
+#include "dashboard/todo_tab.h"
 #include "data/secure_store.h"
 #include "platform/event_sound_factory.h"
+#include "platform/keychain/qtkeychain/system_keychain.h"
+#include "platform/reminders/caldav/caldav_reminders_store.h"
+#include "platform/keychain_factory.h"
 #include "platform/reminders_store_factory.h"
 #include "platform/status_item_factory.h"
 
@@ -29,11 +34,22 @@ namespace {
 const QString pinnedKey = QStringLiteral("companionPinned");
 const QString characterSizeKey = QStringLiteral("characterSize");
 
+std::unique_ptr<Keychain> userKeychain()
+{
+    // The same back-end as the data key's; without a configuration folder nothing can
+    // record which that is, and only the system's service is asked.
+    if (const std::optional<QString> folder = SecureStore::defaultKeychainFolder())
+        return createKeychain(*folder);
+    return std::make_unique<SystemKeychain>();
+}
+
 } // namespace
 
 AppDelegate::AppDelegate(Environment environment)
     : m_environment(std::move(environment)),
       m_sound(m_environment.makeSound ? m_environment.makeSound() : createEventSound()),
+      m_keychain(
+          std::make_unique<KeychainWorker>(m_environment.makeKeychain ? m_environment.makeKeychain() : userKeychain())),
       m_reminders(std::make_unique<ReplaceableRemindersStore>(makeReminders())),
       m_storageAlert(m_environment.showStorageAlert ? m_environment.showStorageAlert : showStorageAlert),
       m_greeting(m_environment.settings, m_environment.time),
@@ -55,7 +71,55 @@ std::unique_ptr<RemindersStore> AppDelegate::makeReminders()
     const std::optional<QString> dataFile = SecureStore::defaultFile();
     const std::optional<QString> dataFolder =
         dataFile ? std::optional(QFileInfo(*dataFile).absolutePath()) : std::nullopt;
-    return createRemindersStore(m_environment.settings, dataFolder, std::move(askUser));
+    return createRemindersStore(
+        m_environment.settings, dataFolder, std::move(askUser), m_environment.time, calDavPassword());
+}
+
+void AppDelegate::replaceReminders()
+{
+    m_reminders->replace(makeReminders());
+    if (m_dashboard)
+        m_dashboard->remindersReplaced();
+    // The user gave the server's account, which is their yes: it is connected now, not
+    // once the to-do tab shows, so that the watcher announces from the start. The tab on
+    // show has connected already. The to-do list that connects (and moves the local
+    // to-dos there) lives with the dashboard, which is built for it.
+    const bool tabShown = m_dashboard && m_dashboard->todoTab() && m_dashboard->todoTab()->isVisible();
+    if (qobject_cast<CalDavRemindersStore *>(&m_reminders->current()) &&
+        m_reminders->access() == RemindersAccess::NotDetermined && !tabShown)
+        dashboard()->todoList().connectReminders();
+}
+
+CalDavPassword AppDelegate::calDavPassword()
+{
+    if (configuredRemindersPlace(m_environment.settings) != RemindersPlace::CalDav)
+        return {};
+    const QString item = calDavPasswordAccount(configuredCalDavAccount(m_environment.settings));
+    if (item == m_calDavPasswordItem)
+        return m_calDavPassword;
+    m_calDavPasswordItem = item;
+    m_calDavPassword = {};
+    m_keychain->read(calDavPasswordService(), item, this, [this, item](const Keychain::Result &result) {
+        if (item != m_calDavPasswordItem)
+            return;
+        switch (result.outcome) {
+        case Keychain::Outcome::Ok:
+            m_calDavPassword.password = QString::fromUtf8(result.secret);
+            break;
+        case Keychain::Outcome::NotFound:
+            m_calDavPassword.problem = QStringLiteral(
+                "キーチェーンにCalDAVのパスワードがありません。設定でパスワードを入力して「接続」を押してください");
+            break;
+        case Keychain::Outcome::NoAnswer:
+        case Keychain::Outcome::Failed:
+            m_calDavPassword.problem =
+                QStringLiteral("キーチェーンからCalDAVのパスワードを読み込めませんでした（%1）")
+                    .arg(result.detail.isEmpty() ? QString::number(result.status) : result.detail);
+            break;
+        }
+        replaceReminders();
+    });
+    return m_calDavPassword;
 }
 
 DashboardController *AppDelegate::dashboard()
@@ -225,13 +289,19 @@ void AppDelegate::openSettings()
             ? m_environment.makeLoginStart()
             : createLoginStart(QString::fromLatin1(appID), QCoreApplication::applicationFilePath());
         m_settingsModel = std::make_unique<SettingsModel>(m_environment.settings, *m_loginStart);
-        // Another folder takes effect at once: the to-do tab and the watcher read the new store.
-        connect(m_settingsModel.get(), &SettingsModel::remindersFolderChanged, this, [this] {
-            m_reminders->replace(makeReminders());
-            if (m_dashboard)
-                m_dashboard->remindersReplaced();
+        m_calDavDiscovery = std::make_unique<CalDavDiscovery>(m_environment.time);
+        m_calDavSetup = std::make_unique<CalDavSetup>(m_environment.settings, *m_keychain,
+            [this](const QString &address, const QString &user, const QString &password, CalDavDiscovery::Done done) {
+                m_calDavDiscovery->start(address, user, password, std::move(done));
+            });
+        // Another place takes effect at once: the to-do tab and the watcher read the new store.
+        connect(m_settingsModel.get(), &SettingsModel::remindersPlaceChanged, this, &AppDelegate::replaceReminders);
+        // The password may be new even where the account is the same: it is read again.
+        connect(m_calDavSetup.get(), &CalDavSetup::accountChanged, this, [this] {
+            m_calDavPasswordItem.clear();
+            replaceReminders();
         });
-        m_settingsWindow = std::make_unique<SettingsWindow>(*m_settingsModel,
+        m_settingsWindow = std::make_unique<SettingsWindow>(*m_settingsModel, *m_calDavSetup,
             m_environment.chooseFolder ? m_environment.chooseFolder : SettingsWindow::systemFolderDialog());
     }
     m_settingsWindow->show();

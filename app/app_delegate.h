@@ -7,13 +7,16 @@
 #include "base/time_source.h"
 #include "companion/companion_presenter.h"
 #include "companion/daily_greeting.h"
+#include "dashboard/caldav_setup.h"
 #include "dashboard/dashboard_controller.h"
 #include "dashboard/settings_window.h"
 #include "platform/event_sound.h"
+#include "platform/keychain_worker.h"
 #include "platform/login_start.h"
 #include "platform/reminders/replaceable_reminders_store.h"
 #include "platform/reminders/vdir/vdir_reminders_store.h"
 #include "platform/reminders_store.h"
+#include "platform/reminders_store_factory.h"
 #include "platform/settings_store.h"
 #include "platform/status_item.h"
 
@@ -61,6 +64,8 @@ public:
         SettingsWindow::ChooseFolder chooseFolder;
         // The desktop's sound theme; left empty, the system's.
         std::function<std::unique_ptr<EventSound>()> makeSound;
+        // The keychain that holds the CalDAV account's password; left empty, the user's.
+        std::function<std::unique_ptr<Keychain>()> makeKeychain;
     };
 
     explicit AppDelegate(Environment environment);
@@ -83,6 +88,11 @@ public:
 
 private:
     std::unique_ptr<RemindersStore> makeReminders();
+    // Makes the reminders store again from the settings, for the to-do tab and the watcher.
+    void replaceReminders();
+    // The CalDAV account's password as far as the keychain has answered; asks it when the
+    // account is not the one asked about last.
+    CalDavPassword calDavPassword();
     DashboardController::Environment dashboardEnvironment();
     void makeCompanion();
     // The status item with the mascot's face, and its menu.
@@ -109,6 +119,11 @@ private:
     std::unique_ptr<FrontmostApplication> m_frontmost;
     std::unique_ptr<Workspace> m_workspace;
     std::unique_ptr<DirivoHandOff> m_handOff;
+    // Off the UI thread: a locked keyring may take its time.
+    std::unique_ptr<KeychainWorker> m_keychain;
+    // The keychain item last asked for the CalDAV password, and its answer so far.
+    QString m_calDavPasswordItem;
+    CalDavPassword m_calDavPassword;
     // The store the user chose; the settings window can change it while the program runs.
     std::unique_ptr<ReplaceableRemindersStore> m_reminders;
     // Made by dashboard(); it calls back into the companion and the status item, which
@@ -127,6 +142,8 @@ private:
     std::unique_ptr<Timer> m_focusAutoStartTimer;
     std::unique_ptr<LoginStart> m_loginStart;
     std::unique_ptr<SettingsModel> m_settingsModel;
+    std::unique_ptr<CalDavDiscovery> m_calDavDiscovery;
+    std::unique_ptr<CalDavSetup> m_calDavSetup;
     std::unique_ptr<SettingsWindow> m_settingsWindow;
 };
 

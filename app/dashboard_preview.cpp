@@ -5,11 +5,14 @@
 // --hour sets the clock to that hour today (the room's light follows it); --say makes the
 // mascot speak; --countdown starts the focus timer and shows the window again while it
 // runs, or after jumping the clock to its end; --todo lets the program keep reminders in
-// a scratch folder and puts one there with that title (repeat it for more).
+// a scratch folder and puts one there with that title (repeat it for more). --settings
+// shows the settings window instead; with --caldav ADDRESS its reminders are on that
+// server for the user "alice" (the password field is empty, as after a restart).
 #include "app/application_names.h"
 #include "app/display_platform.h"
 #include "base/accent.h"
 #include "base/system_time_source.h"
+#include "dashboard/caldav_setup.h"
 #include "dashboard/dashboard_controller.h"
 #include "dashboard/focus_settings.h"
 #include "dashboard/memo_panel.h"
@@ -20,6 +23,7 @@
 #include "data/model.h"
 #include "data/secure_store.h"
 #include "platform/keychain/key_file/key_file_keychain.h"
+#include "platform/keychain_worker.h"
 #include "platform/reminders_store_factory.h"
 #include "platform/settings/qsettings/system_settings_store.h"
 #include "platform/termination_request.h"
@@ -72,6 +76,7 @@ int main(int argc, char *argv[])
     parser.addOption({"countdown", "running or finished", "state"});
     parser.addOption({"todo", "a reminder's title (repeatable)", "title"});
     parser.addOption({"settings", "the settings window instead, on throwaway settings"});
+    parser.addOption({"caldav", "with --settings: reminders on this CalDAV server", "address"});
     parser.process(app);
 
     // The clock: now, or now moved to the chosen hour.
@@ -93,8 +98,8 @@ int main(int argc, char *argv[])
     zaz::Model model(store);
     zaz::SystemSettingsStore settings(folder.filePath("settings.ini"));
     QWidget *dialogParent = nullptr;
-    const std::unique_ptr<zaz::VdirRemindersStore> reminders =
-        zaz::createRemindersStore(settings, folder.path(), [&](const QString &where, std::function<void(bool)> answer) {
+    const std::unique_ptr<zaz::VdirRemindersStore> reminders = zaz::createVdirRemindersStore(
+        settings, folder.path(), [&](const QString &where, std::function<void(bool)> answer) {
             zaz::askRemindersAccess(dialogParent, where, std::move(answer));
         });
     const QStringList todos = parser.values("todo");
@@ -119,7 +124,21 @@ int main(int argc, char *argv[])
     zaz::XdgLoginStart loginStart(
         QStringLiteral("zaz.desktop"), QCoreApplication::applicationFilePath(), folder.path(), {});
     zaz::SettingsModel settingsModel(settings, loginStart);
-    zaz::SettingsWindow settingsWindow(settingsModel, zaz::SettingsWindow::systemFolderDialog());
+    zaz::KeychainWorker keychain(std::make_unique<zaz::KeyFileKeychain>(folder.filePath("keys")));
+    zaz::CalDavDiscovery discovery(time);
+    zaz::CalDavSetup calDav(settings, keychain,
+        [&](const QString &address, const QString &user, const QString &password, zaz::CalDavDiscovery::Done done) {
+            discovery.start(address, user, password, std::move(done));
+        });
+    if (parser.isSet("caldav")) {
+        const QString address = parser.value("caldav");
+        settings.setValue(zaz::calDavAddressKey, address);
+        settings.setValue(zaz::calDavUserKey, QStringLiteral("alice"));
+        settings.setValue(zaz::calDavCollectionKey,
+            zaz::CalDavAccount::normalisedAddress(address).resolved(QUrl(QStringLiteral("alice/tasks/"))).toString());
+        zaz::setRemindersPlace(settings, zaz::RemindersPlace::CalDav);
+    }
+    zaz::SettingsWindow settingsWindow(settingsModel, calDav, zaz::SettingsWindow::systemFolderDialog());
     if (parser.isSet("settings")) {
         settingsWindow.show();
         return QApplication::exec();

@@ -11,6 +11,7 @@
 #include "dashboard/tab_frame.h"
 #include "dashboard/todo_list.h"
 #include "dashboard/todo_tab.h"
+#include "platform/reminders_store_factory.h"
 #include "platform/workspace.h"
 
 #include <QCursor>
@@ -100,7 +101,12 @@ const QStringList &DashboardController::greetings()
 
 bool DashboardController::openWithDesktop(const QString &folder)
 {
-    return createWorkspace()->openUrl(QUrl::fromLocalFile(folder));
+    return openAddressWithDesktop(QUrl::fromLocalFile(folder));
+}
+
+bool DashboardController::openAddressWithDesktop(const QUrl &address)
+{
+    return createWorkspace()->openUrl(address);
 }
 
 DashboardController::DashboardController(Environment environment)
@@ -117,6 +123,8 @@ DashboardController::DashboardController(Environment environment)
             if (m_room)
                 m_room->say(text);
         },
+        [this] { return remindersWebAddress(m_environment.settings); },
+        [this](const QUrl &address) { return m_environment.openInBrowser(address); },
     });
     // Without an editor the memo is what was last saved, or kept when saving failed.
     m_memoSaver = std::make_unique<MemoSaver>(

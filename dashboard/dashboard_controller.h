@@ -14,6 +14,7 @@
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <chrono>
 #include <functional>
@@ -62,9 +63,12 @@ public:
         EventSound *sound = nullptr;
         // Called once a closed window has been let go.
         std::function<void()> returnFreeMemory = zaz::returnFreeMemory;
+        // Opens a web address with the desktop's browser; false when there is none.
+        std::function<bool(const QUrl &address)> openInBrowser = openAddressWithDesktop;
     };
 
     static bool openWithDesktop(const QString &folder);
+    static bool openAddressWithDesktop(const QUrl &address);
 
     // The tab identifiers, in order: "メモ", "ToDo", "集中".
     static const QStringList &sections();

@@ -56,10 +56,31 @@ bool SettingsModel::setRemindersFolder(const QString &folder)
     }
     const QString path = folder.isEmpty() ? QString() : QDir::cleanPath(chosen.absoluteFilePath());
     setProblem({});
-    if (path == remindersFolder())
+    if (path == remindersFolder() && configuredRemindersPlace(m_settings) == RemindersPlace::Folder)
         return true;
     m_settings.setValue(remindersFolderKey, path);
-    emit remindersFolderChanged();
+    setRemindersPlace(m_settings, RemindersPlace::Folder);
+    emit remindersPlaceChanged();
+    emit changed();
+    return true;
+}
+
+SettingsModel::Place SettingsModel::remindersPlace() const
+{
+    if (configuredRemindersPlace(m_settings) == RemindersPlace::CalDav)
+        return Place::CalDav;
+    return remindersFolder().isEmpty() ? Place::ThisComputer : Place::Folder;
+}
+
+bool SettingsModel::useCalDavAccount()
+{
+    if (!hasCalDavAccount(m_settings))
+        return false;
+    setProblem({});
+    if (remindersPlace() == Place::CalDav)
+        return true;
+    setRemindersPlace(m_settings, RemindersPlace::CalDav);
+    emit remindersPlaceChanged();
     emit changed();
     return true;
 }

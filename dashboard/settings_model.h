@@ -9,8 +9,9 @@ class LoginStart;
 class SettingsStore;
 
 // What the settings window shows and changes, apart from its widgets: starting at login,
-// the sound at the end of a countdown, and the folder the reminders live in. Each change
-// is stored at once and read back by the next start.
+// the sound at the end of a countdown, and where the reminders live (this computer, a
+// folder of the user's, or the CalDAV account that CalDavSetup edits). Each change is
+// stored at once and read back by the next start. Choosing another place deletes nothing.
 class SettingsModel : public QObject {
     Q_OBJECT
 
@@ -33,14 +34,20 @@ public:
     // than the top of the file system.
     bool setRemindersFolder(const QString &folder);
 
+    enum class Place { ThisComputer, Folder, CalDav };
+    Place remindersPlace() const;
+    // Keeps the reminders on the CalDAV server of the stored account; false, changing
+    // nothing, when no account is stored yet.
+    bool useCalDavAccount();
+
     // What went wrong with the last change; empty when it worked.
     QString problem() const { return m_problem; }
 
 signals:
     // A value or the problem changed.
     void changed();
-    // The reminders are to be read from another folder.
-    void remindersFolderChanged();
+    // The reminders are to be read from another place.
+    void remindersPlaceChanged();
 
 private:
     void setProblem(const QString &problem);

@@ -1,17 +1,22 @@
 #include "dashboard/settings_window.h"
 
+#include "dashboard/caldav_setup.h"
 #include "dashboard/settings_model.h"
 #include "platform/user_folders.h"
 #include "widgets/push_button.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -30,6 +35,15 @@ QGroupBox *makeGroup(const QString &title, QWidget *parent)
     return group;
 }
 
+QIcon colourSwatch(const QColor &colour)
+{
+    if (!colour.isValid())
+        return {};
+    QPixmap swatch(12, 12);
+    swatch.fill(QColor(colour.red(), colour.green(), colour.blue()));
+    return swatch;
+}
+
 } // namespace
 
 SettingsWindow::ChooseFolder SettingsWindow::systemFolderDialog()
@@ -39,9 +53,10 @@ SettingsWindow::ChooseFolder SettingsWindow::systemFolderDialog()
     };
 }
 
-SettingsWindow::SettingsWindow(SettingsModel &model, ChooseFolder folderDialog, QWidget *parent)
+SettingsWindow::SettingsWindow(SettingsModel &model, CalDavSetup &calDav, ChooseFolder folderDialog, QWidget *parent)
     : QDialog(parent),
       m_model(model),
+      m_calDavSetup(calDav),
       m_chooseFolderDialog(std::move(folderDialog)),
       m_loginStart(new QCheckBox(QStringLiteral("ログインしたらzazを起動する"), this)),
       m_sound(new QCheckBox(QStringLiteral("集中タイマーの終わりを音で知らせる"), this)),
@@ -49,6 +64,7 @@ SettingsWindow::SettingsWindow(SettingsModel &model, ChooseFolder folderDialog, 
       m_folder(new QRadioButton(QStringLiteral("ほかのフォルダ（vdir）"), this)),
       m_folderPath(new QLabel(this)),
       m_chooseFolder(new PushButton(QStringLiteral("フォルダを選択…"), this)),
+      m_calDav(new QRadioButton(QStringLiteral("CalDAVサーバー"), this)),
       m_problem(new QLabel(this))
 {
     setWindowTitle(QStringLiteral("設定"));
@@ -63,6 +79,7 @@ SettingsWindow::SettingsWindow(SettingsModel &model, ChooseFolder folderDialog, 
     auto *places = new QButtonGroup(this);
     places->addButton(m_thisComputer);
     places->addButton(m_folder);
+    places->addButton(m_calDav);
     reminders->layout()->addWidget(m_thisComputer);
     reminders->layout()->addWidget(m_folder);
     auto *folderRow = new QHBoxLayout;
@@ -77,6 +94,8 @@ SettingsWindow::SettingsWindow(SettingsModel &model, ChooseFolder folderDialog, 
     folderRow->addWidget(m_folderPath, 1);
     folderRow->addWidget(m_chooseFolder);
     static_cast<QVBoxLayout *>(reminders->layout())->addLayout(folderRow);
+    reminders->layout()->addWidget(m_calDav);
+    reminders->layout()->addWidget(buildCalDavForm());
 
     m_problem->setTextFormat(Qt::PlainText);
     m_problem->setWordWrap(true);
@@ -98,16 +117,139 @@ SettingsWindow::SettingsWindow(SettingsModel &model, ChooseFolder folderDialog, 
 
     connect(m_loginStart, &QCheckBox::clicked, this, [this](bool on) { m_model.setStartsAtLogin(on); });
     connect(m_sound, &QCheckBox::clicked, this, [this](bool on) { m_model.setFocusEndSound(on); });
-    connect(m_thisComputer, &QRadioButton::clicked, this, [this] { m_model.setRemindersFolder({}); });
+    connect(m_thisComputer, &QRadioButton::clicked, this, [this] {
+        m_calDavChosen = false;
+        m_model.setRemindersFolder({});
+    });
     // Another folder means nothing until one is chosen.
     connect(m_folder, &QRadioButton::clicked, this, [this] {
-        if (m_model.remindersFolder().isEmpty())
+        m_calDavChosen = false;
+        if (const QString folder = m_model.remindersFolder(); !folder.isEmpty())
+            m_model.setRemindersFolder(folder);
+        else
             chooseFolder();
     });
+    connect(m_calDav, &QRadioButton::clicked, this, &SettingsWindow::chooseCalDav);
     connect(m_chooseFolder, &QPushButton::clicked, this, &SettingsWindow::chooseFolder);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
     connect(&m_model, &SettingsModel::changed, this, &SettingsWindow::showModel);
+    connect(&m_calDavSetup, &CalDavSetup::changed, this, &SettingsWindow::showModel);
+    connect(&m_calDavSetup, &CalDavSetup::accountChanged, this, &SettingsWindow::showAccount);
+    showAccount();
+}
+
+QWidget *SettingsWindow::buildCalDavForm()
+{
+    m_calDavForm = new QWidget(this);
+    m_address = new QLineEdit(m_calDavForm);
+    m_address->setPlaceholderText(QStringLiteral("https://example.com/dav/"));
+    m_user = new QLineEdit(m_calDavForm);
+    m_password = new QLineEdit(m_calDavForm);
+    m_password->setEchoMode(QLineEdit::Password);
+    // Return in a field connects, and goes no further: the window's default button would
+    // close it.
+    for (QLineEdit *field : {m_address, m_user, m_password}) {
+        field->setClearButtonEnabled(false);
+        field->installEventFilter(this);
+    }
+    m_connect = new PushButton(QStringLiteral("接続"), m_calDavForm);
+    m_removeAccount = new PushButton(QStringLiteral("アカウントを削除"), m_calDavForm);
+    for (QPushButton *button : {m_connect, m_removeAccount})
+        button->setAutoDefault(false);
+    m_collection = new QComboBox(m_calDavForm);
+    m_collection->setAccessibleName(QStringLiteral("新しいリマインダーの追加先"));
+    m_calDavStatus = new QLabel(m_calDavForm);
+    m_calDavStatus->setTextFormat(Qt::PlainText);
+    m_calDavStatus->setWordWrap(true);
+
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->setSpacing(spacing);
+    buttonRow->addWidget(m_connect);
+    buttonRow->addWidget(m_removeAccount);
+    buttonRow->addStretch();
+
+    auto *form = new QFormLayout(m_calDavForm);
+    // Under the radio button's text.
+    form->setContentsMargins(m_calDav->sizeHint().height(), 0, 0, 0);
+    form->setSpacing(spacing);
+    form->addRow(QStringLiteral("アドレス"), m_address);
+    form->addRow(QStringLiteral("ユーザー名"), m_user);
+    form->addRow(QStringLiteral("パスワード"), m_password);
+    form->addRow(buttonRow);
+    form->addRow(QStringLiteral("追加先"), m_collection);
+    form->addRow(m_calDavStatus);
+
+    connect(m_connect, &QPushButton::clicked, this, &SettingsWindow::connectAccount);
+    connect(m_removeAccount, &QPushButton::clicked, this, [this] { m_calDavSetup.removeAccount(); });
+    connect(m_collection, &QComboBox::activated, this, [this](int index) { m_calDavSetup.chooseCollection(index); });
+    return m_calDavForm;
+}
+
+bool SettingsWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == m_address || watched == m_user || watched == m_password)) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            connectAccount();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void SettingsWindow::chooseCalDav()
+{
+    // Without an account the form waits for one; the reminders stay where they are.
+    m_calDavChosen = !m_model.useCalDavAccount();
     showModel();
+    if (m_calDavChosen)
+        m_address->setFocus();
+}
+
+void SettingsWindow::connectAccount()
+{
+    m_calDavSetup.connectAccount(m_address->text(), m_user->text().trimmed(), m_password->text());
+}
+
+void SettingsWindow::showAccount()
+{
+    // The fields show what is stored, and the password is never shown back.
+    m_address->setText(m_calDavSetup.address());
+    m_user->setText(m_calDavSetup.userName());
+    m_password->clear();
+    if (m_calDavSetup.hasAccount())
+        m_calDavChosen = false;
+    showModel();
+}
+
+void SettingsWindow::showCalDav()
+{
+    const bool hasAccount = m_calDavSetup.hasAccount();
+    m_password->setPlaceholderText(hasAccount ? QStringLiteral("保存済み（変えるときだけ入力）") : QString());
+    m_connect->setEnabled(!m_calDavSetup.busy());
+    m_removeAccount->setVisible(hasAccount);
+
+    m_collection->clear();
+    const QList<CalDavCollection> &collections = m_calDavSetup.collections();
+    for (const CalDavCollection &collection : collections) {
+        m_collection->addItem(colourSwatch(collection.color), collection.displayName);
+        if (collection.url == m_calDavSetup.chosenCollection())
+            m_collection->setCurrentIndex(m_collection->count() - 1);
+    }
+    // Before a connection in this window only the stored choice is known, by its address.
+    if (collections.isEmpty() && hasAccount) {
+        const QStringList parts = m_calDavSetup.chosenCollection().path().split(u'/', Qt::SkipEmptyParts);
+        m_collection->addItem(parts.isEmpty() ? m_calDavSetup.chosenCollection().toString() : parts.last());
+    }
+    m_collection->setEnabled(collections.size() > 1);
+
+    QString status = m_calDavSetup.status();
+    if (status.isEmpty())
+        status = hasAccount ? QStringLiteral("「接続」を押すと、追加先をほかのカレンダーに変えられます")
+                            : QStringLiteral("アドレス、ユーザー名、パスワードを入力して「接続」を押してください");
+    m_calDavStatus->setText(status);
+    m_calDavStatus->setForegroundRole(
+        m_calDavSetup.statusIsProblem() ? QPalette::WindowText : QPalette::PlaceholderText);
 }
 
 void SettingsWindow::chooseFolder()
@@ -126,7 +268,19 @@ void SettingsWindow::showModel()
     m_loginStart->setChecked(m_model.startsAtLogin());
     m_sound->setChecked(m_model.focusEndSound());
     const QString folder = m_model.remindersFolder();
-    (folder.isEmpty() ? m_thisComputer : m_folder)->setChecked(true);
+    switch (m_calDavChosen ? SettingsModel::Place::CalDav : m_model.remindersPlace()) {
+    case SettingsModel::Place::ThisComputer:
+        m_thisComputer->setChecked(true);
+        break;
+    case SettingsModel::Place::Folder:
+        m_folder->setChecked(true);
+        break;
+    case SettingsModel::Place::CalDav:
+        m_calDav->setChecked(true);
+        break;
+    }
+    m_calDavForm->setVisible(m_calDav->isChecked());
+    showCalDav();
     m_folderPath->setText(folder.isEmpty() ? QStringLiteral("未選択") : QDir::toNativeSeparators(folder));
     m_folderPath->setToolTip(m_folderPath->text());
     m_problem->setText(m_model.problem());

@@ -20,6 +20,7 @@ const QString moved = QStringLiteral("以前のToDoをリマインダーへ移�
 const QString moveFailed = QStringLiteral("以前のToDoを移せませんでした。内容は端末内に残っています");
 const QString fetchFailed = QStringLiteral("リマインダーを読み込めませんでした（%1）");
 const QString cannotOpenFolder = QStringLiteral("フォルダを開けるアプリが見つかりません");
+const QString cannotOpenAddress = QStringLiteral("アドレスを開けるブラウザが見つかりません");
 const QString itemsSkipped = QStringLiteral("読み込めない項目が%1件あります。ファイルはそのまま残しています");
 
 // Dated reminders first, earliest first; undated ones after them in the order they were
@@ -209,6 +210,13 @@ void TodoList::complete(int row)
 
 void TodoList::openReminders()
 {
+    if (const QUrl server = m_environment.serverAddress ? m_environment.serverAddress() : QUrl(); server.isValid()) {
+        if (!m_environment.openInBrowser || !m_environment.openInBrowser(server)) {
+            m_environment.beep();
+            setStatus(cannotOpenAddress);
+        }
+        return;
+    }
     m_environment.store.fetchDefaultList(this, [this](std::optional<ReminderList> list) {
         if (!list || list->folder.isEmpty()) {
             m_environment.beep();

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -36,6 +37,11 @@ public:
         std::function<bool(const QString &folder)> openFolder;
         // Lets the room say a sentence.
         std::function<void(const QString &text)> roomSay;
+        // The address of the server the reminders live on, where they do; the open button
+        // shows it in the browser instead of a list's folder.
+        std::function<QUrl()> serverAddress = {};
+        // Opens a web address with the desktop's browser; false when that failed.
+        std::function<bool(const QUrl &address)> openInBrowser = {};
     };
 
     enum class State { NotConnected, Granted, Refused };
@@ -64,7 +70,7 @@ public:
     void add(const QString &text);
     // Completes the reminder at `row`; -1 for no selection.
     void complete(int row);
-    // Opens the default list's folder.
+    // Opens the server's address in the browser, or else the default list's folder.
     void openReminders();
     void loadReminders();
     // Moves the local to-do items into the store, once.

@@ -1,5 +1,6 @@
 #include "platform/reminders_store_factory.h"
 
+#include "platform/reminders/caldav/caldav_reminders_store.h"
 #include "platform/user_folders.h"
 
 #include <QDir>
@@ -11,6 +12,10 @@
 namespace zaz {
 
 const QString remindersFolderKey = QStringLiteral("remindersFolder");
+const QString remindersPlaceKey = QStringLiteral("remindersPlace");
+const QString calDavAddressKey = QStringLiteral("caldavAddress");
+const QString calDavUserKey = QStringLiteral("caldavUser");
+const QString calDavCollectionKey = QStringLiteral("caldavCollection");
 
 namespace {
 
@@ -74,7 +79,7 @@ QString defaultRemindersFolder(const QString &dataFolder)
     return QDir::cleanPath(dataFolder + QStringLiteral("/reminders"));
 }
 
-std::unique_ptr<VdirRemindersStore> createRemindersStore(
+std::unique_ptr<VdirRemindersStore> createVdirRemindersStore(
     SettingsStore &settings, const std::optional<QString> &dataFolder, VdirRemindersStore::AskUser askUser)
 {
     const Configured configured = configuredFolder(settings, homeFolder());
@@ -98,6 +103,71 @@ std::unique_ptr<VdirRemindersStore> createRemindersStore(
     return std::make_unique<VdirRemindersStore>(configured.folder,
         QStringLiteral("「%1」のリマインダー").arg(QFileInfo(configured.folder).fileName()), settings,
         std::move(askUser));
+}
+
+RemindersPlace configuredRemindersPlace(const SettingsStore &settings)
+{
+    return settings.readString(remindersPlaceKey) == QStringLiteral("caldav") ? RemindersPlace::CalDav
+                                                                              : RemindersPlace::Folder;
+}
+
+void setRemindersPlace(SettingsStore &settings, RemindersPlace place)
+{
+    settings.setValue(remindersPlaceKey, place == RemindersPlace::CalDav ? QStringLiteral("caldav") : QString());
+}
+
+CalDavAccount configuredCalDavAccount(const SettingsStore &settings)
+{
+    return {settings.readString(calDavAddressKey).trimmed(), settings.readString(calDavUserKey),
+        QUrl(settings.readString(calDavCollectionKey), QUrl::StrictMode)};
+}
+
+bool hasCalDavAccount(const SettingsStore &settings)
+{
+    const CalDavAccount account = configuredCalDavAccount(settings);
+    return account.url().isValid() && !account.userName.isEmpty() && account.collection.isValid();
+}
+
+QString calDavPasswordService()
+{
+    return QStringLiteral("zaz CalDAV");
+}
+
+QString calDavPasswordAccount(const CalDavAccount &account)
+{
+    const QUrl url = account.url();
+    const QString host = url.port() < 0 ? url.host() : QStringLiteral("%1:%2").arg(url.host()).arg(url.port());
+    return account.userName + u'@' + host;
+}
+
+QUrl remindersWebAddress(const SettingsStore &settings)
+{
+    if (configuredRemindersPlace(settings) != RemindersPlace::CalDav)
+        return {};
+    return configuredCalDavAccount(settings).url();
+}
+
+std::unique_ptr<RemindersStore> createRemindersStore(SettingsStore &settings, const std::optional<QString> &dataFolder,
+    VdirRemindersStore::AskUser askUser, TimeSource &time, const CalDavPassword &password)
+{
+    if (configuredRemindersPlace(settings) == RemindersPlace::Folder)
+        return createVdirRemindersStore(settings, dataFolder, std::move(askUser));
+    const CalDavAccount account = configuredCalDavAccount(settings);
+    QString unusable;
+    if (account.url().isEmpty() || account.userName.isEmpty())
+        unusable = QStringLiteral("CalDAVサーバーのアドレスかユーザー名が設定されていません。設定で入力してください");
+    else if (!password.password)
+        unusable = password.problem.isEmpty() ? QStringLiteral("キーチェーンからパスワードを読み込んでいます…")
+                                              : password.problem;
+    if (unusable.isEmpty())
+        return std::make_unique<CalDavRemindersStore>(account, *password.password, time);
+    // Names the server as the real store would, so the status line reads the same.
+    const QString host = account.host();
+    auto store = std::make_unique<VdirRemindersStore>(QString(),
+        host.isEmpty() ? QStringLiteral("CalDAVのリマインダー") : QStringLiteral("『%1』のリマインダー").arg(host),
+        settings, std::move(askUser));
+    store->setUnavailable(unusable);
+    return store;
 }
 
 } // namespace zaz

@@ -83,7 +83,8 @@ struct Launch {
                   auto made = std::make_unique<FakeEventSound>();
                   sound = made.get();
                   return made;
-              }})
+              },
+              [] { return std::make_unique<DummyKeychain>(); }})
     {
         // As in the program, the launch runs from the event loop, after what was posted
         // while everything was made.

@@ -1,17 +1,23 @@
-// The settings window over settings in memory, a login start that is a flag and a folder
-// dialog that answers what the test says.
+// The settings window over settings in memory, a login start that is a flag, a folder
+// dialog and a CalDAV server that answer what the test says, and an in-memory keychain.
 
+#include "dashboard/caldav_setup.h"
 #include "dashboard/focus_settings.h"
 #include "dashboard/settings_model.h"
 #include "dashboard/settings_window.h"
+#include "platform/keychain_worker.h"
 #include "platform/reminders_store_factory.h"
+#include "tests/support/dummy_keychain.h"
 #include "tests/support/fake_login_start.h"
 #include "tests/support/files.h"
 #include "tests/support/memory_settings.h"
+#include "tests/support/scripted_discovery.h"
 #include "tests/support/temporary_home.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -26,14 +32,18 @@ class TestSettingsWindow : public QObject {
     // The settings, the login start and the folder dialog outlive a window and its model,
     // as the user's files outlive a run of the program.
     struct Run {
-        Run(MemorySettings &settings, FakeLoginStart &loginStart, std::function<QString()> answer)
-            : model(settings, loginStart), window(model, [this, answer](QWidget *, const QString &start) {
+        Run(MemorySettings &settings, FakeLoginStart &loginStart, std::function<QString()> answer,
+            KeychainWorker &keychain, ScriptedDiscovery &server)
+            : model(settings, loginStart),
+              calDav(settings, keychain, server.discover()),
+              window(model, calDav, [this, answer](QWidget *, const QString &start) {
                   starts << start;
                   return answer();
               })
         {
         }
         SettingsModel model;
+        CalDavSetup calDav;
         SettingsWindow window;
         QStringList starts;
     };
@@ -42,10 +52,30 @@ class TestSettingsWindow : public QObject {
     MemorySettings m_settings;
     FakeLoginStart m_loginStart;
     QString m_answer;
+    DummyKeychain *m_keychain = nullptr;
+    std::unique_ptr<KeychainWorker> m_keychainWorker;
+    ScriptedDiscovery m_server;
 
     std::unique_ptr<Run> start()
     {
-        return std::make_unique<Run>(m_settings, m_loginStart, [this] { return m_answer; });
+        return std::make_unique<Run>(
+            m_settings, m_loginStart, [this] { return m_answer; }, *m_keychainWorker, m_server);
+    }
+
+    // Types an account into the form and connects; the server finds two collections.
+    void connectAccount(Run &run)
+    {
+        run.window.calDavButton()->click();
+        run.window.addressField()->setText(u"https://dav.example.org/"_s);
+        run.window.userField()->setText(u" alice "_s);
+        run.window.passwordField()->setText(u"pw"_s);
+        run.window.connectButton()->click();
+        QVERIFY(!run.window.connectButton()->isEnabled());
+        m_server.answer(QList<CalDavCollection>{
+            {QUrl(u"https://dav.example.org/alice/work/"_s), u"仕事"_s, QColor(Qt::red)},
+            {QUrl(u"https://dav.example.org/alice/home/"_s), u"家"_s, QColor()},
+        });
+        QTRY_VERIFY(run.window.connectButton()->isEnabled());
     }
 
 private slots:
@@ -54,6 +84,73 @@ private slots:
         m_settings.values.clear();
         m_loginStart = FakeLoginStart();
         m_answer.clear();
+        auto keychain = std::make_unique<DummyKeychain>();
+        m_keychain = keychain.get();
+        m_keychainWorker = std::make_unique<KeychainWorker>(std::move(keychain));
+        m_server = {};
+    }
+
+    // The server is chosen with the form: the reminders move there only once the server
+    // has accepted the account, and the next opening shows the account without its password.
+    void calDavAccountFromTheForm()
+    {
+        {
+            const auto run = start();
+            QSignalSpy moved(&run->model, &SettingsModel::remindersPlaceChanged);
+            QSignalSpy account(&run->calDav, &CalDavSetup::accountChanged);
+            QVERIFY(run->window.calDavForm()->isHidden());
+            run->window.calDavButton()->click();
+            QVERIFY(!run->window.calDavForm()->isHidden());
+            QVERIFY(run->window.calDavButton()->isChecked());
+            QVERIFY(run->window.removeAccountButton()->isHidden());
+            QCOMPARE(configuredRemindersPlace(m_settings), RemindersPlace::Folder);
+            QCOMPARE(moved.count() + account.count(), 0);
+
+            // Plain http to another computer is refused in the status line.
+            run->window.addressField()->setText(u"http://dav.example.org/"_s);
+            run->window.userField()->setText(u"alice"_s);
+            run->window.connectButton()->click();
+            QVERIFY(run->window.calDavStatusLabel()->text().contains(u"https://"_s));
+            QVERIFY(m_server.requests.isEmpty());
+
+            connectAccount(*run);
+            QCOMPARE(m_server.requests.last().userName, u"alice"_s);
+            QCOMPARE(account.count(), 1);
+            QCOMPARE(configuredRemindersPlace(m_settings), RemindersPlace::CalDav);
+            QVERIFY(run->window.passwordField()->text().isEmpty());
+            QCOMPARE(run->window.collectionBox()->count(), 2);
+            QCOMPARE(run->window.collectionBox()->itemText(1), u"家"_s);
+            QVERIFY(!run->window.collectionBox()->itemIcon(0).isNull());
+            QVERIFY(run->window.collectionBox()->itemIcon(1).isNull());
+            QVERIFY(!run->window.removeAccountButton()->isHidden());
+
+            run->window.collectionBox()->setCurrentIndex(1);
+            emit run->window.collectionBox()->activated(1);
+            QCOMPARE(configuredCalDavAccount(m_settings).collection, QUrl(u"https://dav.example.org/alice/home/"_s));
+            QCOMPARE(account.count(), 2);
+            for (const QVariant &value : std::as_const(m_settings.values))
+                QVERIFY(!value.toString().contains(u"pw"_s));
+        }
+        const auto run = start();
+        QVERIFY(run->window.calDavButton()->isChecked());
+        QCOMPARE(run->window.addressField()->text(), u"https://dav.example.org/"_s);
+        QCOMPARE(run->window.userField()->text(), u"alice"_s);
+        QVERIFY(run->window.passwordField()->text().isEmpty());
+        QCOMPARE(run->window.collectionBox()->currentText(), u"home"_s);
+
+        // Back to this computer and to the server again: the account is kept meanwhile.
+        QSignalSpy moved(&run->model, &SettingsModel::remindersPlaceChanged);
+        run->window.thisComputerButton()->click();
+        QCOMPARE(configuredRemindersPlace(m_settings), RemindersPlace::Folder);
+        QVERIFY(run->window.calDavForm()->isHidden());
+        run->window.calDavButton()->click();
+        QCOMPARE(configuredRemindersPlace(m_settings), RemindersPlace::CalDav);
+        QCOMPARE(moved.count(), 2);
+
+        run->window.removeAccountButton()->click();
+        QVERIFY(run->window.thisComputerButton()->isChecked());
+        QTRY_VERIFY(m_keychain->removals > 0);
+        QTRY_VERIFY(m_keychain->items.isEmpty());
     }
 
     void firstOpening()
@@ -75,7 +172,7 @@ private slots:
         m_answer = folder;
         {
             const auto run = start();
-            QSignalSpy moved(&run->model, &SettingsModel::remindersFolderChanged);
+            QSignalSpy moved(&run->model, &SettingsModel::remindersPlaceChanged);
             run->window.loginStartBox()->click();
             QCOMPARE(m_loginStart.on, false);
             run->window.soundBox()->click();
@@ -92,7 +189,7 @@ private slots:
         QCOMPARE(run->window.folderLabel()->text(), folder);
 
         // The dialog opens on the folder in use; back to this computer.
-        QSignalSpy moved(&run->model, &SettingsModel::remindersFolderChanged);
+        QSignalSpy moved(&run->model, &SettingsModel::remindersPlaceChanged);
         m_answer.clear();
         run->window.chooseFolderButton()->click();
         QCOMPARE(run->starts, QStringList{folder});
@@ -107,12 +204,28 @@ private slots:
     void cancelledChoiceKeepsThisComputer()
     {
         const auto run = start();
-        QSignalSpy moved(&run->model, &SettingsModel::remindersFolderChanged);
+        QSignalSpy moved(&run->model, &SettingsModel::remindersPlaceChanged);
         run->window.folderButton()->click();
         QCOMPARE(run->starts.size(), 1);
         QVERIFY(run->window.thisComputerButton()->isChecked());
         QCOMPARE(moved.count(), 0);
         QVERIFY(!m_settings.values.contains(remindersFolderKey));
+    }
+
+    // Return in the form connects and leaves the window open; elsewhere it closes it.
+    void returnInTheFormConnects()
+    {
+        const auto run = start();
+        run->window.show();
+        run->window.calDavButton()->click();
+        run->window.addressField()->setText(u"https://dav.example.org/"_s);
+        run->window.userField()->setText(u"alice"_s);
+        run->window.passwordField()->setText(u"pw"_s);
+        QTest::keyClick(run->window.passwordField(), Qt::Key_Return);
+        QCOMPARE(m_server.requests.size(), 1);
+        QVERIFY(run->window.isVisible());
+        QTest::keyClick(run->window.soundBox(), Qt::Key_Return);
+        QVERIFY(!run->window.isVisible());
     }
 
     void onlyAnExistingFolderHoldsReminders_data()
@@ -133,7 +246,7 @@ private slots:
             folder = m_home.path() + u"/file"_s;
         m_answer = folder;
         const auto run = start();
-        QSignalSpy moved(&run->model, &SettingsModel::remindersFolderChanged);
+        QSignalSpy moved(&run->model, &SettingsModel::remindersPlaceChanged);
         run->window.folderButton()->click();
         QVERIFY(!run->window.problemLabel()->isHidden());
         QVERIFY2(run->window.problemLabel()->text().contains(folder), qPrintable(run->window.problemLabel()->text()));

@@ -70,6 +70,8 @@ class TestTodoTab : public QObject {
     QStringList m_roomSaid;
     QStringList m_opened;
     bool m_openWorks = true;
+    // The server the reminders live on; none for a folder.
+    QUrl m_server;
 
     RemindersStore &store() { return m_fake ? static_cast<RemindersStore &>(*m_fake) : *m_vdir; }
 
@@ -87,6 +89,11 @@ class TestTodoTab : public QObject {
                 return m_openWorks;
             },
             [this](const QString &text) { m_roomSaid.append(text); },
+            [this] { return m_server; },
+            [this](const QUrl &address) {
+                m_opened.append(address.toString());
+                return m_openWorks;
+            },
         });
         m_tab = std::make_unique<TodoTab>(*m_list);
         m_tab->resize(440, 260);
@@ -141,6 +148,7 @@ private slots:
         m_beeps = 0;
         m_roomSaid.clear();
         m_opened.clear();
+        m_server.clear();
         m_openWorks = true;
     }
 
@@ -421,6 +429,21 @@ private slots:
         QCOMPARE(m_tab->reminderStatus()->text(), u"フォルダを開けるアプリが見つかりません"_s);
     }
 
+    // Reminders on a server open as its web address, whatever the store's state.
+    void openingTheServer()
+    {
+        m_server = QUrl(u"https://dav.example.org/"_s);
+        makeTab();
+        m_tab->openButton()->click();
+        QCOMPARE(m_opened, QStringList{m_server.toString()});
+        QCOMPARE(m_beeps, 0);
+
+        m_openWorks = false;
+        m_tab->openButton()->click();
+        QCOMPARE(m_beeps, 1);
+        QCOMPARE(m_tab->reminderStatus()->text(), u"アドレスを開けるブラウザが見つかりません"_s);
+    }
+
     // Open items A and C move into the store (written in that order, as the fake shows
     // below); the done B goes with the rest. The folder lists undated items by file name.
     void localItemsMoveOnce()
@@ -543,7 +566,7 @@ private slots:
     void refusedFolderIsSaid()
     {
         m_storeSettings->setValue(remindersFolderKey, u"/"_s);
-        m_vdir = createRemindersStore(*m_storeSettings, m_scratch->path(), [this](const QString &, auto answer) {
+        m_vdir = createVdirRemindersStore(*m_storeSettings, m_scratch->path(), [this](const QString &, auto answer) {
             ++m_questions;
             answer(true);
         });

@@ -1,18 +1,17 @@
 #include "platform/reminders/vdir/vdir_reminders_store.h"
+#include "tests/support/fetch_measurements.h"
 #include "tests/support/memory_settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
-
 using namespace zaz;
+using namespace zaz::BenchmarkTiming;
 
 namespace {
 
@@ -55,44 +54,6 @@ const QTemporaryDir &vdir()
     return dir;
 }
 
-// Processor time in nanoseconds of `clock`: the whole process, or the calling thread.
-qint64 processorTime(clockid_t clock)
-{
-    timespec time = {};
-    ::clock_gettime(clock, &time);
-    return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
-}
-
-struct Measured {
-    qint64 elapsed = 0;
-    qint64 processor = 0;
-    qint64 uiThread = 0;
-};
-
-// Reports wall time per fetch as the benchmark's time, and beside it the processor time
-// per fetch of all threads (a machine busy with other work stretches the wall time, not
-// this) and the most the UI thread spent on one fetch, which bounds how long it is blocked.
-class Measurements {
-public:
-    explicit Measurements(benchmark::State &state) : m_state(state) { }
-    ~Measurements()
-    {
-        m_state.counters["cpu_ms"] = benchmark::Counter(double(m_processor) / 1e6, benchmark::Counter::kAvgIterations);
-        m_state.counters["ui_thread_max_ms"] = double(m_uiThread) / 1e6;
-    }
-    void add(const Measured &measured)
-    {
-        m_state.SetIterationTime(double(measured.elapsed) / 1e9);
-        m_processor += measured.processor;
-        m_uiThread = qMax(m_uiThread, measured.uiThread);
-    }
-
-private:
-    benchmark::State &m_state;
-    qint64 m_processor = 0;
-    qint64 m_uiThread = 0;
-};
-
 struct Bench {
     MemorySettings settings;
     VdirRemindersStore store;
@@ -105,23 +66,7 @@ struct Bench {
         loop.exec();
     }
 
-    // Fetches all open items, from the request to the answer on this thread.
-    Measured fetch(benchmark::State &state)
-    {
-        const qint64 processorBefore = processorTime(CLOCK_PROCESS_CPUTIME_ID);
-        const qint64 uiThreadBefore = processorTime(CLOCK_THREAD_CPUTIME_ID);
-        QElapsedTimer timer;
-        timer.start();
-        QEventLoop loop;
-        store.fetchIncomplete(std::nullopt, &loop, [&](ReminderFetch fetch) {
-            if (fetch.reminders.size() != listSize - (listSize + 2) / 3)
-                state.SkipWithError("wrong number of open items");
-            loop.quit();
-        });
-        loop.exec();
-        return {timer.nsecsElapsed(), processorTime(CLOCK_PROCESS_CPUTIME_ID) - processorBefore,
-            processorTime(CLOCK_THREAD_CPUTIME_ID) - uiThreadBefore};
-    }
+    Measured fetch(benchmark::State &state) { return measureFetch(store, listSize - (listSize + 2) / 3, state); }
 };
 
 // The first fetch of a store: every file read and parsed.

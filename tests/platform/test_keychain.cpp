@@ -1,5 +1,7 @@
 #include "platform/keychain/key_file/key_file_keychain.h"
 #include "platform/keychain_factory.h"
+#include "platform/keychain_worker.h"
+#include "tests/support/dummy_keychain.h"
 
 #include <QtTest>
 
@@ -96,6 +98,27 @@ private slots:
         QVERIFY(!QFileInfo::exists(item) && !QFileInfo(item).isSymLink());
         QVERIFY(outside.open(QIODevice::ReadOnly));
         QCOMPARE(outside.readAll(), QByteArray("theirs"));
+    }
+
+    // Calls run off the caller's thread in the order made; answers come back on it, and a
+    // receiver gone by then gets nothing.
+    void workerAnswersInOrderOnTheCallersThread()
+    {
+        KeychainWorker worker(std::make_unique<DummyKeychain>());
+        QStringList answers;
+        QThread *answeredOn = nullptr;
+        worker.add(u"s"_s, u"a"_s, "one", this, [&](const Keychain::Result &result) {
+            answers << u"added %1"_s.arg(int(result.outcome));
+            answeredOn = QThread::currentThread();
+        });
+        auto gone = std::make_unique<QObject>();
+        worker.read(u"s"_s, u"a"_s, gone.get(), [&](const Keychain::Result &) { answers << u"gone"_s; });
+        gone.reset();
+        worker.remove(u"s"_s, u"a"_s, this, [&](const Keychain::Result &) { answers << u"removed"_s; });
+        worker.read(u"s"_s, u"a"_s, this,
+            [&](const Keychain::Result &result) { answers << u"read %1"_s.arg(int(result.outcome)); });
+        QTRY_COMPARE(answers, (QStringList{u"added 0"_s, u"removed"_s, u"read 1"_s}));
+        QCOMPARE(answeredOn, QThread::currentThread());
     }
 
     void keyFileNamesStayInsideTheFolder()

@@ -1,9 +1,13 @@
-// What every reminders store promises its callers, checked on the vdir store and on the
-// fake that other suites use in its place, so that the fake cannot drift from it.
+// What every reminders store promises its callers, checked on the vdir store, on the CalDAV
+// store with a Radicale server and on the fake that other suites use in its place, so that
+// the fake cannot drift from them.
 
+#include "platform/reminders/caldav/caldav_reminders_store.h"
 #include "platform/reminders/fake/fake_reminders_store.h"
 #include "platform/reminders/vdir/vdir_reminders_store.h"
+#include "tests/support/manual_time.h"
 #include "tests/support/memory_settings.h"
+#include "tests/support/radicale_server.h"
 #include "tests/support/reminders_testing.h"
 
 #include <QtTest>
@@ -60,14 +64,48 @@ private:
     VdirRemindersStore m_store;
 };
 
+const QDateTime now(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC);
+
+// A fresh calendar on one server for the whole suite. The user's answer is the password
+// the account holds: a wrong one is the server's no.
+class CalDavSubject : public Subject {
+public:
+    CalDavSubject()
+    {
+        static RadicaleServer server;
+        static int calendars = 0;
+        if (calendars == 0 && !server.start())
+            qFatal("Radicale did not start");
+        m_address = server.address().toString();
+        m_calendar = server.makeCalendar(u"contract%1"_s.arg(++calendars));
+        userWillSay(true);
+    }
+    RemindersStore &store() override { return *m_store; }
+    void userWillSay(bool yes) override
+    {
+        m_store = std::make_unique<CalDavRemindersStore>(CalDavAccount{m_address, RadicaleServer::userName, m_calendar},
+            yes ? RadicaleServer::password : u"wrong"_s, m_time);
+    }
+    Reminder unsavable() override
+    {
+        return RemindersStore::createReminder(ReminderList{u"no-such-list"_s, {}, {}}, u"unsavable"_s);
+    }
+
+private:
+    ManualTime m_time{now};
+    QString m_address;
+    QUrl m_calendar;
+    std::unique_ptr<CalDavRemindersStore> m_store;
+};
+
 std::unique_ptr<Subject> makeSubject(const QString &kind)
 {
     if (kind == u"fake"_s)
         return std::make_unique<FakeSubject>();
+    if (kind == u"caldav"_s)
+        return std::make_unique<CalDavSubject>();
     return std::make_unique<VdirSubject>();
 }
-
-const QDateTime now(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC);
 
 } // namespace
 
@@ -94,6 +132,7 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::newRow("fake") << u"fake"_s;
         QTest::newRow("vdir") << u"vdir"_s;
+        QTest::newRow("caldav") << u"caldav"_s;
     }
 
     void init()

@@ -982,7 +982,7 @@ private slots:
         if (setting.isValid())
             settings.setValue(remindersFolderKey, setting);
         int questions = 0;
-        const auto store = createRemindersStore(settings, u"/data/zaz"_s, [&](const QString &, auto answer) {
+        const auto store = createVdirRemindersStore(settings, u"/data/zaz"_s, [&](const QString &, auto answer) {
             ++questions;
             answer(false);
         });
@@ -1005,7 +1005,7 @@ private slots:
         qunsetenv("HOME");
         MemorySettings settings;
         settings.setValue(remindersFolderKey, u"~/cal"_s);
-        const auto store = createRemindersStore(settings, u"/data/zaz"_s, [](const QString &, auto) {});
+        const auto store = createVdirRemindersStore(settings, u"/data/zaz"_s, [](const QString &, auto) {});
         if (const std::optional<QString> userHome = homeFolder()) {
             QCOMPARE(store->folder(), *userHome + u"/cal"_s);
         } else {
@@ -1020,7 +1020,7 @@ private slots:
     {
         MemorySettings settings;
         const auto store =
-            createRemindersStore(settings, std::nullopt, [](const QString &, auto answer) { answer(true); });
+            createVdirRemindersStore(settings, std::nullopt, [](const QString &, auto answer) { answer(true); });
         QCOMPARE(store->folder(), QString());
         QVERIFY(!store->unavailableReason().isEmpty());
         QVERIFY(!requestAccess(*store));

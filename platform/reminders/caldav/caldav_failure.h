@@ -12,6 +12,7 @@ enum class CalDavFailureKind {
     NotCalDav,       // the address answers, but not as a CalDAV server
     RefusedRedirect, // a redirect to plain http, too many redirects, or a loop
     Malformed,       // an answer too large or not in the form the request asks for
+    UnusableAddress, // not an address, or plain http to a host that is not this computer
 };
 
 struct CalDavFailure {

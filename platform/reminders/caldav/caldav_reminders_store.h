@@ -37,6 +37,9 @@ public:
     // How often the watch asks the server for changes (once a minute by default).
     void setWatchInterval(std::chrono::milliseconds interval);
 
+    // How many HTTP requests went to the server so far: what a watch pass costs.
+    quint64 requestsSent() const;
+
     // Why the last request failed, for the status line; none once one has worked again.
     std::optional<CalDavFailure> lastFailure() const { return m_lastFailure; }
 
@@ -64,7 +67,8 @@ public:
 
 private:
     friend class caldav::CalDavSession;
-    // Called by the session when a request has worked or failed.
+    // Called by the session when a request has worked or failed: access follows the
+    // server's word on the credentials.
     void requestWorked();
     void requestFailed(const CalDavFailure &failure);
 
@@ -75,6 +79,7 @@ private:
     QList<Reminder> m_held;
     std::unique_ptr<Timer> m_watch;
     std::chrono::milliseconds m_watchInterval{60'000};
+    bool m_watchPending = false;
     std::unique_ptr<caldav::CalDavSession> m_session;
 };
 

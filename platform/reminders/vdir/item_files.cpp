@@ -1,7 +1,7 @@
 #include "platform/reminders/vdir/item_files.h"
 
 #include "platform/regular_file.h"
-#include "platform/reminders/vdir/ical_limits.h"
+#include "platform/reminders/ical/ical_limits.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -88,11 +88,11 @@ std::optional<QByteArray> readItemFile(int folderFd, const QString &fileName)
     if (fd < 0)
         return std::nullopt;
     struct stat status = {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > IcalLimits::largestItem) {
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > ical::IcalLimits::largestItem) {
         ::close(fd);
         return std::nullopt;
     }
-    FileRead read = readToEnd(fd, qsizetype(status.st_size), IcalLimits::largestItem);
+    FileRead read = readToEnd(fd, qsizetype(status.st_size), ical::IcalLimits::largestItem);
     if (read.outcome != FileRead::Outcome::Ok)
         return std::nullopt;
     return std::move(read.bytes);

@@ -19,7 +19,7 @@ bool isListName(const QString &name);
 
 // The whole item file `fileName` of the folder open as `folderFd`; none when it is not a
 // regular file (a symbolic link is not followed: it may lead out of the store), cannot be
-// read or is larger than IcalLimits::largestItem.
+// read or is larger than ical::IcalLimits::largestItem.
 std::optional<QByteArray> readItemFile(int folderFd, const QString &fileName);
 
 // Replaces the file at `path` in one step (a temporary file in the same folder, flushed,

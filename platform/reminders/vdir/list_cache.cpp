@@ -1,6 +1,6 @@
 #include "platform/reminders/vdir/list_cache.h"
 
-#include "platform/reminders/vdir/ical_limits.h"
+#include "platform/reminders/ical/ical_limits.h"
 #include "platform/reminders/vdir/item_files.h"
 
 #include <QFile>
@@ -46,11 +46,11 @@ ListEntry readEntry(int folderFd, const QString &fileName)
     const std::optional<QByteArray> bytes = readItemFile(folderFd, fileName);
     if (!bytes)
         return skippedEntry(fileName, SkipReason::Unreadable);
-    const IcalDocument document = readIcalDocument(*bytes);
+    const ical::IcalDocument document = ical::readIcalDocument(*bytes);
     ListEntry entry = skippedEntry(fileName, document.reason);
     entry.kind = document.kind;
-    if (document.kind == IcalDocument::Kind::Todo)
-        entry.item = readTodoItem(document);
+    if (document.kind == ical::IcalDocument::Kind::Todo)
+        entry.item = ical::readTodoItem(document);
     return entry;
 }
 
@@ -116,14 +116,14 @@ ListCache::Refresh ListCache::refresh(const QString &folder, std::stop_token sto
         if (!file.known)
             readings.push_back({&file, {}});
     }
-    prepareIcalForThreads();
+    ical::prepareIcalForThreads();
     QtConcurrent::blockingMap(readingThreads(), readings, [folderFd, &stop](Reading &reading) {
         if (stop.stop_requested())
             return;
         const Found &file = *reading.file;
         const QString fileName = QFile::decodeName(file.name);
-        reading.entry = file.stamp.size > IcalLimits::largestItem ? skippedEntry(fileName, SkipReason::TooLarge)
-                                                                  : readEntry(folderFd, fileName);
+        reading.entry = file.stamp.size > ical::IcalLimits::largestItem ? skippedEntry(fileName, SkipReason::TooLarge)
+                                                                        : readEntry(folderFd, fileName);
     });
     ::closedir(dir);
     // Stopped half-way: what was read is not remembered, as if nothing had been.

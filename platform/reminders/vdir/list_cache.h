@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/reminders/vdir/todo_item.h"
+#include "platform/reminders/ical/todo_item.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -19,9 +19,9 @@ inline constexpr int readingThreadExpiryMs = 2000;
 // What one item file of a list holds, as last read.
 struct ListEntry {
     QString fileName;
-    IcalDocument::Kind kind = IcalDocument::Kind::Skipped;
+    ical::IcalDocument::Kind kind = ical::IcalDocument::Kind::Skipped;
     SkipReason reason = SkipReason::Malformed; // when Skipped
-    TodoItem item;                             // when Todo
+    ical::TodoItem item;                       // when Todo
 };
 
 // The item files of one list folder, read once and then reread only when a file's size,

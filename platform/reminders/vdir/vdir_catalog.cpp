@@ -1,8 +1,8 @@
 #include "platform/reminders/vdir/vdir_catalog.h"
 
+#include "platform/reminders/ical/todo_recurrence.h"
+#include "platform/reminders/ical/todo_text.h"
 #include "platform/reminders/vdir/item_files.h"
-#include "platform/reminders/vdir/todo_recurrence.h"
-#include "platform/reminders/vdir/todo_text.h"
 #include "platform/user_folders.h"
 
 #include <QDir>
@@ -149,9 +149,9 @@ void VdirCatalog::collectOpenItems(const QList<ListFolder> &folders)
     QSet<QString> identifiers;
     for (const ListFolder &folder : folders) {
         for (const ListEntry &entry : m_lists[folder.name].entries()) {
-            if (entry.kind == IcalDocument::Kind::Skipped)
+            if (entry.kind == ical::IcalDocument::Kind::Skipped)
                 open.skipped.append({folder.path + u'/' + entry.fileName, entry.reason});
-            if (entry.kind != IcalDocument::Kind::Todo || entry.item.done)
+            if (entry.kind != ical::IcalDocument::Kind::Todo || entry.item.done)
                 continue;
             if (identifiers.contains(entry.item.uid)) {
                 open.skipped.append({folder.path + u'/' + entry.fileName, SkipReason::DuplicateIdentifier});
@@ -182,7 +182,7 @@ std::optional<ReminderList> VdirCatalog::defaultList(const QString &preferred)
         if (refresh(folder).failure)
             continue;
         for (const ListEntry &entry : m_lists[folder.name].entries()) {
-            if (entry.kind == IcalDocument::Kind::Todo)
+            if (entry.kind == ical::IcalDocument::Kind::Todo)
                 return describe(folder);
         }
     }
@@ -254,7 +254,7 @@ std::optional<QString> VdirCatalog::writeOne(
     const QString fileName = itemFileName(reminder.identifier);
     const QString path = folder.path + u'/' + fileName;
     if (!QFileInfo::exists(path)) {
-        std::optional<QString> failure = createFile(path, newTodoText(reminder, now));
+        std::optional<QString> failure = createFile(path, ical::newTodoText(reminder, now));
         if (!failure) {
             created.append(path);
             return std::nullopt;
@@ -273,10 +273,10 @@ std::optional<QString> VdirCatalog::complete(const ListFolder &folder, QString f
     if (!reminder.completed)
         return std::nullopt;
     std::optional<QByteArray> bytes = readFile(folder.path, fileName);
-    IcalDocument document = bytes ? readIcalDocument(*bytes) : IcalDocument{};
+    ical::IcalDocument document = bytes ? ical::readIcalDocument(*bytes) : ical::IcalDocument{};
     const bool sameItem =
-        document.kind == IcalDocument::Kind::Todo && readTodoItem(document).uid == reminder.identifier;
-    if (!sameItem && (!bytes || document.kind == IcalDocument::Kind::Todo)) {
+        document.kind == ical::IcalDocument::Kind::Todo && ical::readTodoItem(document).uid == reminder.identifier;
+    if (!sameItem && (!bytes || document.kind == ical::IcalDocument::Kind::Todo)) {
         // Gone or replaced since it was read, perhaps renamed by a sync program.
         const std::optional<QString> found = findItem(folder, reminder.identifier);
         if (!found) {
@@ -285,27 +285,27 @@ std::optional<QString> VdirCatalog::complete(const ListFolder &folder, QString f
         }
         fileName = *found;
         bytes = readFile(folder.path, fileName);
-        document = bytes ? readIcalDocument(*bytes) : IcalDocument{};
+        document = bytes ? ical::readIcalDocument(*bytes) : ical::IcalDocument{};
     }
     const QString path = folder.path + u'/' + fileName;
     if (!bytes)
         return QStringLiteral("cannot read ") + path;
-    if (document.kind != IcalDocument::Kind::Todo)
+    if (document.kind != ical::IcalDocument::Kind::Todo)
         return QStringLiteral("not a sound to-do item, left as it is: ") + path;
     // Completed elsewhere meanwhile: that completion stands.
-    if (readTodoItem(document).done)
+    if (ical::readTodoItem(document).done)
         return std::nullopt;
-    const std::optional<QByteArray> text = completedTodoText(*bytes, *reminder.completed, now);
+    const std::optional<QByteArray> text = ical::completedTodoText(*bytes, *reminder.completed, now);
     if (!text)
         return QStringLiteral("cannot mark completed: ") + path;
 
     // The rest of a repeating item's series goes on as a new item, written first so that
     // a failure leaves the series as it was.
     const QString nextUid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    const NextOccurrence next = nextOccurrence(document, nextUid, now);
-    if (next.kind == NextOccurrence::Kind::Unknown)
+    const ical::NextOccurrence next = ical::nextOccurrence(document, nextUid, now);
+    if (next.kind == ical::NextOccurrence::Kind::Unknown)
         return QStringLiteral("cannot tell the next occurrence of a repeating item, left as it is: ") + path;
-    if (next.kind == NextOccurrence::Kind::Next) {
+    if (next.kind == ical::NextOccurrence::Kind::Next) {
         const QString nextPath = folder.path + u'/' + itemFileName(nextUid);
         if (std::optional<QString> failure = createFile(nextPath, next.text))
             return failure;
@@ -319,7 +319,7 @@ std::optional<QString> VdirCatalog::findItem(const ListFolder &folder, const QSt
     if (refresh(folder).failure)
         return std::nullopt;
     for (const ListEntry &entry : m_lists[folder.name].entries()) {
-        if (entry.kind == IcalDocument::Kind::Todo && entry.item.uid == uid)
+        if (entry.kind == ical::IcalDocument::Kind::Todo && entry.item.uid == uid)
             return entry.fileName;
     }
     return std::nullopt;

@@ -2,14 +2,14 @@
 // folder or a server hands it over. Besides crashes and hangs it checks that an open item
 // it reads can be completed into an item that reads back as completed, or not at all.
 
-#include "platform/reminders/vdir/ical_document.h"
-#include "platform/reminders/vdir/todo_item.h"
-#include "platform/reminders/vdir/todo_text.h"
+#include "platform/reminders/ical/ical_document.h"
+#include "platform/reminders/ical/todo_item.h"
+#include "platform/reminders/ical/todo_text.h"
 
 #include <cstdint>
 #include <cstdlib>
 
-using namespace zaz::vdir;
+using namespace zaz::ical;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

@@ -1,7 +1,7 @@
-#include "platform/reminders/vdir/todo_text.h"
+#include "platform/reminders/ical/todo_text.h"
 
-#include "platform/reminders/vdir/ical_document.h"
-#include "platform/reminders/vdir/todo_item.h"
+#include "platform/reminders/ical/ical_document.h"
+#include "platform/reminders/ical/todo_item.h"
 
 #include <libical/ical.h>
 
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <utility>
 
-namespace zaz::vdir {
+namespace zaz::ical {
 
 namespace {
 
@@ -234,4 +234,4 @@ std::optional<QByteArray> completedTodoText(QByteArrayView original, const QDate
     return result;
 }
 
-} // namespace zaz::vdir
+} // namespace zaz::ical

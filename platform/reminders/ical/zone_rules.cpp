@@ -1,12 +1,12 @@
-#include "platform/reminders/vdir/zone_rules.h"
+#include "platform/reminders/ical/zone_rules.h"
 
-#include "platform/reminders/vdir/ical_limits.h"
+#include "platform/reminders/ical/ical_limits.h"
 
 #include <libical/ical.h>
 
 #include <memory>
 
-namespace zaz::vdir {
+namespace zaz::ical {
 
 namespace {
 
@@ -70,4 +70,4 @@ bool zoneRulesAreBounded(icalcomponent *calendar, const QDeadlineTimer &deadline
     return true;
 }
 
-} // namespace zaz::vdir
+} // namespace zaz::ical

@@ -1,4 +1,4 @@
-#include "platform/reminders/vdir/ical_parse.h"
+#include "platform/reminders/ical/ical_parse.h"
 
 #include <libical/ical.h>
 
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <memory>
 
-namespace zaz::vdir {
+namespace zaz::ical {
 
 namespace {
 
@@ -129,4 +129,4 @@ std::variant<IcalPointer, SkipReason> parseIcal(QByteArrayView text, const QDead
     return root;
 }
 
-} // namespace zaz::vdir
+} // namespace zaz::ical

@@ -1,15 +1,15 @@
 #pragma once
 
 #include "platform/reminder.h"
-#include "platform/reminders/vdir/ical_document.h"
-#include "platform/reminders/vdir/ical_limits.h"
+#include "platform/reminders/ical/ical_document.h"
+#include "platform/reminders/ical/ical_limits.h"
 
 #include <QByteArrayView>
 #include <QDeadlineTimer>
 
 #include <variant>
 
-namespace zaz::vdir {
+namespace zaz::ical {
 
 // Parses the text of one calendar item in linear time within IcalLimits. Lines end
 // at LF, CR LF or a lone CR; a line that starts with a blank continues the one before.
@@ -17,4 +17,4 @@ namespace zaz::vdir {
 // time budget, Malformed when nested too deeply, not iCalendar or more than one calendar).
 std::variant<IcalPointer, SkipReason> parseIcal(QByteArrayView text, const QDeadlineTimer &deadline);
 
-} // namespace zaz::vdir
+} // namespace zaz::ical

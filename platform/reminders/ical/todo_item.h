@@ -1,13 +1,13 @@
 #pragma once
 
-#include "platform/reminders/vdir/ical_document.h"
+#include "platform/reminders/ical/ical_document.h"
 
 #include <QDateTime>
 #include <QString>
 
 #include <optional>
 
-namespace zaz::vdir {
+namespace zaz::ical {
 
 // What a reminder needs of one to-do item.
 struct TodoItem {
@@ -25,4 +25,4 @@ struct TodoItem {
 // else in the system's zone of that name, else as local time; a floating time is local.
 TodoItem readTodoItem(const IcalDocument &document);
 
-} // namespace zaz::vdir
+} // namespace zaz::ical

@@ -1,7 +1,7 @@
-#include "platform/reminders/vdir/ical_document.h"
+#include "platform/reminders/ical/ical_document.h"
 
-#include "platform/reminders/vdir/ical_parse.h"
-#include "platform/reminders/vdir/zone_rules.h"
+#include "platform/reminders/ical/ical_parse.h"
+#include "platform/reminders/ical/zone_rules.h"
 
 #include <libical/ical.h>
 
@@ -10,7 +10,7 @@
 
 #include <cstring>
 
-namespace zaz::vdir {
+namespace zaz::ical {
 
 void IcalFree::operator()(icalcomponent *component) const
 {
@@ -107,4 +107,4 @@ IcalDocument readIcalDocument(QByteArrayView bytes)
     return document;
 }
 
-} // namespace zaz::vdir
+} // namespace zaz::ical

@@ -10,14 +10,14 @@
 struct icalcomponent_impl;
 using icalcomponent = struct icalcomponent_impl;
 
-namespace zaz::vdir {
+namespace zaz::ical {
 
 struct IcalFree {
     void operator()(icalcomponent *component) const;
 };
 using IcalPointer = std::unique_ptr<icalcomponent, IcalFree>;
 
-// One vdir item file as libical reads it: a calendar holding one to-do item (the
+// One calendar item (a vdir file, a server resource) as libical reads it: a calendar holding one to-do item (the
 // VTODO without RECURRENCE-ID; further VTODOs of the same UID are its exceptions).
 struct IcalDocument {
     enum class Kind {
@@ -44,4 +44,4 @@ void prepareIcalForThreads();
 // length, nesting, time zone rules, time; see IcalLimits), unread beyond them.
 IcalDocument readIcalDocument(QByteArrayView bytes);
 
-} // namespace zaz::vdir
+} // namespace zaz::ical

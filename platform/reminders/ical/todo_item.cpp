@@ -1,10 +1,10 @@
-#include "platform/reminders/vdir/todo_item.h"
+#include "platform/reminders/ical/todo_item.h"
 
 #include <libical/ical.h>
 
 #include <QTimeZone>
 
-namespace zaz::vdir {
+namespace zaz::ical {
 
 namespace {
 
@@ -80,4 +80,4 @@ TodoItem readTodoItem(const IcalDocument &document)
     return item;
 }
 
-} // namespace zaz::vdir
+} // namespace zaz::ical

@@ -5,7 +5,7 @@
 struct icalcomponent_impl;
 using icalcomponent = struct icalcomponent_impl;
 
-namespace zaz::vdir {
+namespace zaz::ical {
 
 // Whether libical can convert times in every time zone that `calendar` defines within
 // the reading limits. libical expands a zone's rules from its start up to the year it
@@ -15,4 +15,4 @@ namespace zaz::vdir {
 // ever reaches, give no more than a bounded number of changes before `deadline`.
 bool zoneRulesAreBounded(icalcomponent *calendar, const QDeadlineTimer &deadline);
 
-} // namespace zaz::vdir
+} // namespace zaz::ical

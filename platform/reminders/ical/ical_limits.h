@@ -2,7 +2,7 @@
 
 #include <QtGlobal>
 
-namespace zaz::vdir {
+namespace zaz::ical {
 
 // Bounds on what reading one item may cost, whoever hands it to us (a file of the store,
 // a server's answer). No to-do item comes near them, and within them libical reads any
@@ -26,4 +26,4 @@ struct IcalLimits {
     static constexpr int budgetMs = 2000;
 };
 
-} // namespace zaz::vdir
+} // namespace zaz::ical

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/reminders/vdir/ical_document.h"
+#include "platform/reminders/ical/ical_document.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
-namespace zaz::vdir {
+namespace zaz::ical {
 
 // What follows the occurrence a repeating to-do item stands for. Like todoman, a program
 // completing one occurrence marks the item completed without its repeat rule and writes the
@@ -33,4 +33,4 @@ inline constexpr int longestOccurrenceSearch = 1000;
 // passed. Alarms and other properties stay; overrides of single occurrences do not.
 NextOccurrence nextOccurrence(const IcalDocument &document, const QString &uid, const QDateTime &now);
 
-} // namespace zaz::vdir
+} // namespace zaz::ical

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace zaz::vdir {
+namespace zaz::ical {
 
 // The file of a new to-do item: UID, title and (in UTC) due time of `reminder`, open or
 // completed as it says. Control characters in the title other than tab and line break
@@ -25,4 +25,4 @@ QByteArray newTodoText(const Reminder &reminder, const QDateTime &now);
 std::optional<QByteArray> completedTodoText(
     QByteArrayView original, const QDateTime &completedAt, const QDateTime &now);
 
-} // namespace zaz::vdir
+} // namespace zaz::ical

@@ -1,6 +1,6 @@
-#include "platform/reminders/vdir/todo_recurrence.h"
+#include "platform/reminders/ical/todo_recurrence.h"
 
-#include "platform/reminders/vdir/todo_item.h"
+#include "platform/reminders/ical/todo_item.h"
 
 #include <libical/ical.h>
 
@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-namespace zaz::vdir {
+namespace zaz::ical {
 
 namespace {
 
@@ -181,4 +181,4 @@ NextOccurrence nextOccurrence(const IcalDocument &document, const QString &uid, 
     return {Kind::Next, result};
 }
 
-} // namespace zaz::vdir
+} // namespace zaz::ical
