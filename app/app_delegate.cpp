@@ -14,7 +14,6 @@
 #include "dashboard/todo_tab.h"
 #include "data/secure_store.h"
 #include "platform/event_sound_factory.h"
-#include "platform/keychain/qtkeychain/system_keychain.h"
 #include "platform/reminders/caldav/caldav_reminders_store.h"
 #include "platform/keychain_factory.h"
 #include "platform/reminders_store_factory.h"
@@ -40,7 +39,7 @@ std::unique_ptr<Keychain> userKeychain()
     // record which that is, and only the system's service is asked.
     if (const std::optional<QString> folder = SecureStore::defaultKeychainFolder())
         return createKeychain(*folder);
-    return std::make_unique<SystemKeychain>();
+    return createSystemKeychain();
 }
 
 } // namespace

@@ -113,4 +113,9 @@ std::unique_ptr<Keychain> createKeychain(const QString &folder)
     return std::make_unique<RecordingKeychain>(std::move(backend), kind, folder);
 }
 
+std::unique_ptr<Keychain> createSystemKeychain()
+{
+    return std::make_unique<SystemKeychain>();
+}
+
 } // namespace zaz

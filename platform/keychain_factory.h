@@ -25,4 +25,7 @@ KeychainBackend chooseKeychainBackend(
 // when that back-end is used. The first successful add records its back-end there.
 std::unique_ptr<Keychain> createKeychain(const QString &folder);
 
+// The system's secret service alone, for when no configuration folder can record a choice.
+std::unique_ptr<Keychain> createSystemKeychain();
+
 } // namespace zaz
