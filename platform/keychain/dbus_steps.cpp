@@ -36,11 +36,19 @@ SystemKeychainStatus busErrorStatus(const QDBusMessage &reply)
 
 bool sessionServiceReachable(const QString &name)
 {
-    const QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface())
-        return false;
-    return bus.interface()->isServiceRegistered(name).value() ||
-        bus.interface()->activatableServiceNames().value().contains(name);
+    // Asked on a connection of its own, closed again: once the shared connection's bus
+    // interface was made on the calling thread, which does not turn its event loop while
+    // a keychain call waits, the calls' prompt signals never arrived.
+    const QString connectionName = QStringLiteral("zaz-keychain-probe");
+    bool reachable = false;
+    {
+        const QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName);
+        if (bus.isConnected() && bus.interface())
+            reachable = bus.interface()->isServiceRegistered(name).value() ||
+                bus.interface()->activatableServiceNames().value().contains(name);
+    }
+    QDBusConnection::disconnectFromBus(connectionName);
+    return reachable;
 }
 
 } // namespace zaz
