@@ -4,7 +4,7 @@
 #ifdef Q_OS_MACOS
 #include "keychain/qtkeychain/system_keychain.h"
 #else
-#include "keychain/secret_service/secret_service_keychain.h"
+#include "keychain/desktop_keychain.h"
 #endif
 #include "platform/atomic_file.h"
 #include "platform/regular_file.h"
@@ -14,8 +14,17 @@ namespace zaz {
 
 namespace {
 
-#ifndef Q_OS_MACOS
-using SystemKeychain = SecretServiceKeychain;
+#ifdef Q_OS_MACOS
+std::unique_ptr<Keychain> createSystemKeychain(bool *reachable)
+{
+    *reachable = SystemKeychain::serviceReachable();
+    return std::make_unique<SystemKeychain>();
+}
+#else
+std::unique_ptr<Keychain> createSystemKeychain(bool *reachable)
+{
+    return createDesktopKeychain(reachable);
+}
 #endif
 
 const char systemName[] = "system";
@@ -101,13 +110,16 @@ KeychainBackend chooseKeychainBackend(
 std::unique_ptr<Keychain> createKeychain(const QString &folder)
 {
     const std::optional<KeychainBackend> recorded = readRecord(folder);
-    // Only look for a keychain service when nothing decides already.
     const bool holdsItems = KeyFileKeychain::holdsItems(keyFileFolder(folder));
-    const KeychainBackend kind =
-        chooseKeychainBackend(recorded, holdsItems, recorded || holdsItems || SystemKeychain::serviceReachable());
+    // Only look for a keychain service when the system keychain may be the one.
+    bool systemReachable = false;
+    std::unique_ptr<Keychain> system = recorded == KeychainBackend::KeyFile || (!recorded && holdsItems)
+        ? nullptr
+        : createSystemKeychain(&systemReachable);
+    const KeychainBackend kind = chooseKeychainBackend(recorded, holdsItems, systemReachable);
     std::unique_ptr<Keychain> backend;
     if (kind == KeychainBackend::System)
-        backend = std::make_unique<SystemKeychain>();
+        backend = std::move(system);
     else
         backend = std::make_unique<KeyFileKeychain>(keyFileFolder(folder));
     return std::make_unique<RecordingKeychain>(std::move(backend), kind, folder);

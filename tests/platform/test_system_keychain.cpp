@@ -122,7 +122,7 @@ private slots:
         QCOMPARE(keychain.read(u"test.zaz.remove"_s, u"other"_s).outcome, Outcome::NotFound);
         const Keychain::Result added = keychain.add(u"test.zaz.remove"_s, u"other"_s, "secret");
         QCOMPARE(added.outcome, Outcome::Failed);
-        QCOMPARE(added.status, int(SecretServiceStatus::Locked));
+        QCOMPARE(added.status, int(SystemKeychainStatus::Locked));
         QVERIFY(!added.detail.isEmpty());
     }
 

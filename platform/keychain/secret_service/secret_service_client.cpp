@@ -1,9 +1,10 @@
 #include "platform/keychain/secret_service/secret_service_client.h"
 
+#include "platform/keychain/dbus_steps.h"
+
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusMetaType>
-#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QEventLoop>
 #include <QTimer>
@@ -83,36 +84,14 @@ QMap<QString, QString> itemAttributes(const QString &service, const QString &acc
     return attributes;
 }
 
-template <typename T> T argumentAt(const QDBusMessage &reply, int index)
-{
-    const QList<QVariant> arguments = reply.arguments();
-    if (index >= arguments.size())
-        return T();
-    const QVariant &value = arguments.at(index);
-    if (value.canConvert<QDBusArgument>())
-        return qdbus_cast<T>(value.value<QDBusArgument>());
-    return value.value<T>();
-}
-
-// Whether the step answered with the arguments the protocol gives it; anything else is
-// a failure, never read.
-bool isReply(const QDBusMessage &reply, QLatin1StringView signature)
-{
-    return reply.type() == QDBusMessage::ReplyMessage && reply.signature() == signature;
-}
-
-SecretServiceStatus statusOf(const QDBusMessage &reply)
+SystemKeychainStatus statusOf(const QDBusMessage &reply)
 {
     const QString name = reply.errorName();
     if (name == QLatin1String("org.freedesktop.Secret.Error.IsLocked"))
-        return SecretServiceStatus::Locked;
+        return SystemKeychainStatus::Locked;
     if (name == QLatin1String("org.freedesktop.Secret.Error.NoSuchObject"))
-        return SecretServiceStatus::NotFound;
-    if (name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
-        name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner") ||
-        name.startsWith(QLatin1String("org.freedesktop.DBus.Error.Spawn")))
-        return SecretServiceStatus::NoService;
-    return SecretServiceStatus::Other;
+        return SystemKeychainStatus::NotFound;
+    return busErrorStatus(reply);
 }
 
 // Hears a prompt's Completed signal on the conversation's thread.
@@ -136,22 +115,6 @@ public slots:
 
 } // namespace
 
-QString describeSecretServiceStatus(SecretServiceStatus status)
-{
-    switch (status) {
-    case SecretServiceStatus::DeniedByUser:
-        return QStringLiteral("キーチェーンの利用が拒否されました。");
-    case SecretServiceStatus::Locked:
-        return QStringLiteral("キーチェーンがアクセスを拒否しました（ロックされている可能性があります）。");
-    case SecretServiceStatus::NoService:
-        return QStringLiteral("キーチェーンのサービスが見つかりません。");
-    case SecretServiceStatus::NotFound:
-    case SecretServiceStatus::Other:
-        break;
-    }
-    return QStringLiteral("キーチェーンが要求を拒否しました。");
-}
-
 SecretServiceClient::SecretServiceClient(QDBusConnection bus) : m_bus(std::move(bus))
 {
     registerTypes();
@@ -168,15 +131,7 @@ QDBusMessage SecretServiceClient::call(
 {
     QDBusMessage message = QDBusMessage::createMethodCall(serviceName, path, interface, method);
     message.setArguments(args);
-    QDBusPendingCall pending = m_bus.asyncCall(message, int(stepWait.count()));
-    QDBusPendingCallWatcher watcher(pending);
-    QEventLoop loop;
-    QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
-    if (!pending.isFinished())
-        loop.exec(); // returns at once once the thread is told to quit
-    const QDBusMessage reply = pending.isFinished()
-        ? pending.reply()
-        : message.createErrorReply(QDBusError::Timeout, QStringLiteral("the conversation was stopped"));
+    const QDBusMessage reply = callAndWait(m_bus, message, stepWait);
     if (reply.type() == QDBusMessage::ErrorMessage)
         m_lastStatus = statusOf(reply);
     return reply;
@@ -247,7 +202,7 @@ std::optional<QVariant> SecretServiceClient::prompt(const QDBusObjectPath &path)
     if (!watch.dismissed)
         m_bus.send(QDBusMessage::createMethodCall(serviceName, path.path(), promptInterface, u"Dismiss"_s));
     if (!watch.dismissed || *watch.dismissed) {
-        m_lastStatus = SecretServiceStatus::DeniedByUser;
+        m_lastStatus = SystemKeychainStatus::DeniedByUser;
         return std::nullopt;
     }
     return watch.result;
@@ -276,14 +231,9 @@ std::optional<QDBusObjectPath> SecretServiceClient::defaultCollection()
     return qvariant_cast<QDBusObjectPath>(*result);
 }
 
-Keychain::Result SecretServiceClient::failure(SecretServiceStatus status)
-{
-    return {Keychain::Outcome::Failed, int(status), {}, describeSecretServiceStatus(status)};
-}
-
 Keychain::Result SecretServiceClient::failure() const
 {
-    return failure(m_lastStatus);
+    return systemKeychainFailure(m_lastStatus);
 }
 
 Keychain::Result SecretServiceClient::read(const QString &service, const QString &account)
@@ -307,7 +257,7 @@ Keychain::Result SecretServiceClient::read(const QString &service, const QString
             return failure();
         const QByteArray value = argumentAt<SecretValue>(reply, 0).value;
         if (value.size() > maxSecretSize)
-            return failure(SecretServiceStatus::Other);
+            return systemKeychainFailure(SystemKeychainStatus::Other);
         if (type == QLatin1String("plaintext"))
             return {Keychain::Outcome::Ok, 0, value};
         const auto decoded = QByteArray::fromBase64Encoding(value, QByteArray::AbortOnBase64DecodingErrors);
@@ -315,7 +265,7 @@ Keychain::Result SecretServiceClient::read(const QString &service, const QString
             return failure();
         return {Keychain::Outcome::Ok, 0, *decoded};
     }
-    return {Keychain::Outcome::NotFound, int(SecretServiceStatus::NotFound), {}};
+    return {Keychain::Outcome::NotFound, int(SystemKeychainStatus::NotFound), {}};
 }
 
 Keychain::Result SecretServiceClient::add(const QString &service, const QString &account, const QByteArray &secret)
@@ -332,10 +282,10 @@ Keychain::Result SecretServiceClient::add(const QString &service, const QString 
     const SecretValue value{*m_session, {}, secret.toBase64(), u"text/plain"_s};
     const QVariantList args{properties, QVariant::fromValue(value), true};
     QDBusMessage reply = call(collection->path(), collectionInterface, u"CreateItem"_s, args);
-    if (reply.type() == QDBusMessage::ErrorMessage && statusOf(reply) == SecretServiceStatus::Locked) {
+    if (reply.type() == QDBusMessage::ErrorMessage && statusOf(reply) == SystemKeychainStatus::Locked) {
         const Unlocked unlocked = unlock({*collection});
         if (unlocked == Unlocked::Refused)
-            return failure(SecretServiceStatus::Locked);
+            return systemKeychainFailure(SystemKeychainStatus::Locked);
         if (unlocked == Unlocked::Failed)
             return failure();
         reply = call(collection->path(), collectionInterface, u"CreateItem"_s, args);
@@ -362,10 +312,10 @@ Keychain::Result SecretServiceClient::removeItems(const Attributes &attributes)
     if (!found || unlocked == Unlocked::Failed)
         return failure();
     if (unlocked == Unlocked::Refused)
-        return failure(SecretServiceStatus::Locked);
+        return systemKeychainFailure(SystemKeychainStatus::Locked);
     for (const QDBusObjectPath &item : found->unlocked) {
         const QDBusMessage reply = call(item.path(), itemInterface, u"Delete"_s, {});
-        if (reply.type() == QDBusMessage::ErrorMessage && statusOf(reply) == SecretServiceStatus::NotFound)
+        if (reply.type() == QDBusMessage::ErrorMessage && statusOf(reply) == SystemKeychainStatus::NotFound)
             continue; // gone meanwhile
         if (!isReply(reply, "o"_L1) || !prompt(argumentAt<QDBusObjectPath>(reply, 0)))
             return failure();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/keychain.h"
+#include "platform/keychain/system_keychain_status.h"
 
 #include <QDBusConnection>
 #include <QDBusObjectPath>
@@ -13,20 +14,8 @@ class QDBusMessage;
 
 namespace zaz {
 
-// The codes of the system keychain's failures, as a message shows them. They keep the
-// numbers earlier versions showed for the same situations.
-enum class SecretServiceStatus {
-    NotFound = 1,
-    DeniedByUser = 3, // the user dismissed the keyring's prompt
-    Locked = 4,       // the keyring stayed locked
-    NoService = 5,    // nothing on the session bus provides the Secret Service
-    Other = 7,
-};
-
 // One conversation with the desktop's Secret Service (org.freedesktop.secrets) on the
-// session bus. Every step waits for its answer in an event loop of the calling thread,
-// which must be a thread of the conversation's own: QThread::quit() on it ends a wait at
-// once, and the conversation then fails.
+// session bus. Every step waits for its answer as callAndWait() does.
 //
 // Items are the ones QtKeychain writes, so that keys stored by earlier versions are found:
 // schema "org.qt.keychain", attribute "server" the service, "user" the account, "type"
@@ -69,16 +58,12 @@ private:
     // Shows the prompt at `path` ("/" is none) and waits for the user; its result, or
     // nothing when it was dismissed or failed.
     std::optional<QVariant> prompt(const QDBusObjectPath &path);
-    static Keychain::Result failure(SecretServiceStatus status);
     // The failure of the last step that failed.
     Keychain::Result failure() const;
 
     QDBusConnection m_bus;
     std::optional<QDBusObjectPath> m_session;
-    SecretServiceStatus m_lastStatus = SecretServiceStatus::Other;
+    SystemKeychainStatus m_lastStatus = SystemKeychainStatus::Other;
 };
-
-// What a failure means for the user.
-QString describeSecretServiceStatus(SecretServiceStatus status);
 
 } // namespace zaz
