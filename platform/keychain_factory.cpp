@@ -127,7 +127,8 @@ std::unique_ptr<Keychain> createKeychain(const QString &folder)
 
 std::unique_ptr<Keychain> createSystemKeychain()
 {
-    return std::make_unique<SystemKeychain>();
+    bool reachable = false;
+    return createSystemKeychain(&reachable);
 }
 
 } // namespace zaz
