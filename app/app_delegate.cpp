@@ -14,8 +14,8 @@
 #include "dashboard/todo_tab.h"
 #include "data/secure_store.h"
 #include "platform/event_sound_factory.h"
-#include "platform/reminders/caldav/caldav_reminders_store.h"
 #include "platform/keychain_factory.h"
+#include "platform/reminders/caldav/caldav_reminders_store.h"
 #include "platform/reminders_store_factory.h"
 #include "platform/status_item_factory.h"
 
