@@ -26,8 +26,8 @@ int main(int argc, char *argv[])
     // The line break a shell adds is not part of it.
     const QByteArray password = input.readAll().trimmed();
     const zaz::CalDavAccount account{arguments.at(1), arguments.at(2), {}};
-    const zaz::Keychain::Result added = zaz::createKeychain(*folder)->add(
-        zaz::calDavPasswordService(), zaz::calDavPasswordAccount(account), password);
+    const zaz::Keychain::Result added =
+        zaz::createKeychain(*folder)->add(zaz::calDavPasswordService(), zaz::calDavPasswordAccount(account), password);
     if (added.outcome != zaz::Keychain::Outcome::Ok) {
         std::fprintf(stderr, "keychain_probe: not stored (%d) %s\n", added.status, qPrintable(added.detail));
         return 1;
