@@ -39,4 +39,18 @@ private:
     std::vector<std::unique_ptr<QThread>> m_conversations;
 };
 
+// A keychain back-end whose calls each hold their conversation with the service on a
+// thread of their own; the wait and the late-answer handler are the threads'.
+class ConversationKeychain : public Keychain {
+public:
+    void setAnswerWait(std::chrono::milliseconds wait) override { m_threads.setAnswerWait(wait); }
+    void setLateAnswerHandler(std::function<void()> handler) override
+    {
+        m_threads.setLateAnswerHandler(std::move(handler));
+    }
+
+protected:
+    ConversationThreads m_threads;
+};
+
 } // namespace zaz

@@ -3,6 +3,7 @@
 // in an entry QtKeychain wrote into the wallet: it must still be found, and QtKeychain
 // must read what is written now.
 #include "fake_kwallet_daemon.h"
+#include "qtkeychain_testing.h"
 
 #include "platform/keychain/desktop_keychain.h"
 #include "platform/keychain/kwallet/kwallet_keychain.h"
@@ -10,9 +11,9 @@
 #include "platform/keychain_factory.h"
 
 #include <QtTest>
-#include <qt6keychain/keychain.h>
 
 using namespace zaz;
+using namespace zaz::testing;
 
 using namespace Qt::StringLiterals;
 using Outcome = Keychain::Outcome;
@@ -21,33 +22,6 @@ using Entry = FakeKWalletDaemon::Entry;
 Q_DECLARE_METATYPE(std::optional<DesktopKeychain>)
 
 namespace {
-
-void runJob(QKeychain::Job &job)
-{
-    QEventLoop loop;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
-    job.setAutoDelete(false);
-    job.setInsecureFallback(false);
-    job.start();
-    loop.exec();
-}
-
-QByteArray binaryKey()
-{
-    QByteArray key(32, '\0');
-    for (int i = 0; i < key.size(); ++i)
-        key[i] = char(i * 37 + 11);
-    return key;
-}
-
-QByteArray readWithQtKeychain(const QString &service, const QString &account, QKeychain::Error *error)
-{
-    QKeychain::ReadPasswordJob read(service);
-    read.setKey(account);
-    runJob(read);
-    *error = read.error();
-    return read.binaryData();
-}
 
 // Sets an environment variable for the scope.
 class ScopedEnvironment {
@@ -99,14 +73,7 @@ private slots:
         QFETCH(bool, binary);
         QFETCH(QByteArray, secret);
         const QString service = binary ? u"test.zaz.binary"_s : u"test.zaz.text"_s;
-        QKeychain::WritePasswordJob write(service);
-        write.setKey(u"account"_s);
-        if (binary)
-            write.setBinaryData(secret);
-        else
-            write.setTextData(QString::fromUtf8(secret));
-        runJob(write);
-        QCOMPARE(write.error(), QKeychain::NoError);
+        QCOMPARE(writeWithQtKeychain(service, u"account"_s, secret, binary), QKeychain::NoError);
         QCOMPARE(m_daemon->entry(service, u"account"_s).type,
             binary ? FakeKWalletDaemon::Stream : FakeKWalletDaemon::Password);
 

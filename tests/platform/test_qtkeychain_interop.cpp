@@ -2,37 +2,15 @@
 // Users of earlier versions have their key in an item QtKeychain wrote: it must still be
 // found, and QtKeychain must read what is written now.
 #include "platform/keychain/secret_service/secret_service_keychain.h"
+#include "qtkeychain_testing.h"
 
 #include <QtTest>
-#include <qt6keychain/keychain.h>
 
 using namespace zaz;
+using namespace zaz::testing;
 
 using namespace Qt::StringLiterals;
 using Outcome = Keychain::Outcome;
-
-namespace {
-
-// Runs a QtKeychain job to its end.
-void runJob(QKeychain::Job &job)
-{
-    QEventLoop loop;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
-    job.setAutoDelete(false);
-    job.setInsecureFallback(false);
-    job.start();
-    loop.exec();
-}
-
-QByteArray binaryKey()
-{
-    QByteArray key(32, '\0');
-    for (int i = 0; i < key.size(); ++i)
-        key[i] = char(i * 37 + 11);
-    return key;
-}
-
-} // namespace
 
 class TestQtKeychainInterop : public QObject {
     Q_OBJECT
@@ -55,14 +33,7 @@ private slots:
         QFETCH(bool, binary);
         QFETCH(QByteArray, secret);
         const QString service = binary ? u"test.zaz.binary"_s : u"test.zaz.text"_s;
-        QKeychain::WritePasswordJob write(service);
-        write.setKey(u"account"_s);
-        if (binary)
-            write.setBinaryData(secret);
-        else
-            write.setTextData(QString::fromUtf8(secret));
-        runJob(write);
-        QCOMPARE(write.error(), QKeychain::NoError);
+        QCOMPARE(writeWithQtKeychain(service, u"account"_s, secret, binary), QKeychain::NoError);
 
         SecretServiceKeychain keychain;
         const Keychain::Result found = keychain.read(service, u"account"_s);
@@ -73,28 +44,22 @@ private slots:
 
         // Replaced, not added beside it: QtKeychain reads the new secret.
         QCOMPARE(keychain.add(service, u"account"_s, "replaced").outcome, Outcome::Ok);
-        QKeychain::ReadPasswordJob read(service);
-        read.setKey(u"account"_s);
-        runJob(read);
-        QCOMPARE(read.error(), QKeychain::NoError);
-        QCOMPARE(read.binaryData(), QByteArray("replaced"));
+        QKeychain::Error error = QKeychain::OtherError;
+        QCOMPARE(readWithQtKeychain(service, u"account"_s, &error), QByteArray("replaced"));
+        QCOMPARE(error, QKeychain::NoError);
     }
 
     void qtKeychainReadsWhatIsWritten()
     {
         SecretServiceKeychain keychain;
         QCOMPARE(keychain.add(u"test.zaz.ours"_s, u"account"_s, binaryKey()).outcome, Outcome::Ok);
-        QKeychain::ReadPasswordJob read(u"test.zaz.ours"_s);
-        read.setKey(u"account"_s);
-        runJob(read);
-        QCOMPARE(read.error(), QKeychain::NoError);
-        QCOMPARE(read.binaryData(), binaryKey());
+        QKeychain::Error error = QKeychain::OtherError;
+        QCOMPARE(readWithQtKeychain(u"test.zaz.ours"_s, u"account"_s, &error), binaryKey());
+        QCOMPARE(error, QKeychain::NoError);
 
         QCOMPARE(keychain.remove(u"test.zaz.ours"_s, u"account"_s).outcome, Outcome::Ok);
-        QKeychain::ReadPasswordJob gone(u"test.zaz.ours"_s);
-        gone.setKey(u"account"_s);
-        runJob(gone);
-        QCOMPARE(gone.error(), QKeychain::EntryNotFound);
+        readWithQtKeychain(u"test.zaz.ours"_s, u"account"_s, &error);
+        QCOMPARE(error, QKeychain::EntryNotFound);
     }
 };
 

@@ -8,23 +8,15 @@ namespace zaz {
 // KDE's wallet through its daemon on the session bus. Status codes are
 // SystemKeychainStatus values. Each call holds its conversation with the daemon on a
 // thread of its own (see ConversationThreads).
-class KWalletKeychain : public Keychain {
+class KWalletKeychain : public ConversationKeychain {
 public:
     Result read(const QString &service, const QString &account) override;
     Result add(const QString &service, const QString &account, const QByteArray &secret) override;
     Result remove(const QString &service, const QString &account) override;
-    void setAnswerWait(std::chrono::milliseconds wait) override { m_threads.setAnswerWait(wait); }
-    void setLateAnswerHandler(std::function<void()> handler) override
-    {
-        m_threads.setLateAnswerHandler(std::move(handler));
-    }
 
     // Whether a wallet daemon can answer at all: a session bus with one on it, running or
     // activatable.
     static bool serviceReachable();
-
-private:
-    ConversationThreads m_threads;
 };
 
 } // namespace zaz

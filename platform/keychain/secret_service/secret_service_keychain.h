@@ -8,23 +8,15 @@ namespace zaz {
 // The desktop's keychain through the Secret Service on the session bus. Status codes are
 // SystemKeychainStatus values. Each call holds its conversation with the service on a
 // thread of its own (see ConversationThreads).
-class SecretServiceKeychain : public Keychain {
+class SecretServiceKeychain : public ConversationKeychain {
 public:
     Result read(const QString &service, const QString &account) override;
     Result add(const QString &service, const QString &account, const QByteArray &secret) override;
     Result remove(const QString &service, const QString &account) override;
-    void setAnswerWait(std::chrono::milliseconds wait) override { m_threads.setAnswerWait(wait); }
-    void setLateAnswerHandler(std::function<void()> handler) override
-    {
-        m_threads.setLateAnswerHandler(std::move(handler));
-    }
 
     // Whether a Secret Service can answer at all: a session bus with one on it, running
     // or activatable.
     static bool serviceReachable();
-
-private:
-    ConversationThreads m_threads;
 };
 
 } // namespace zaz
