@@ -139,6 +139,7 @@ int main(int argc, char *argv[])
         settings.setValue(zaz::calDavUserKey, QStringLiteral("alice"));
         settings.setValue(zaz::calDavCollectionKey,
             zaz::CalDavAccount::normalisedAddress(address).resolved(QUrl(QStringLiteral("alice/tasks/"))).toString());
+        settings.setValue(zaz::CalDavSetup::collectionNameKey, QStringLiteral("やること"));
         zaz::setRemindersPlace(settings, zaz::RemindersPlace::CalDav);
     }
     zaz::SettingsWindow settingsWindow(settingsModel, calDav, zaz::SettingsWindow::systemFolderDialog());
