@@ -4,8 +4,8 @@
 #include "companion/companion_event.h"
 #include "dashboard/focus_countdown.h"
 #include "dashboard/memo_share_menu.h"
+#include "dashboard/window_memory.h"
 #include "platform/event_sound.h"
-#include "platform/free_memory.h"
 #include "platform/reminders_store.h"
 #include "platform/settings_store.h"
 
@@ -62,7 +62,7 @@ public:
         // The desktop's sound theme, for the end of a countdown; without one, the bell.
         EventSound *sound = nullptr;
         // Called once a closed window has been let go.
-        std::function<void()> returnFreeMemory = zaz::returnFreeMemory;
+        std::function<void()> returnFreeMemory = returnWindowMemory;
         // Opens a web address with the desktop's browser; false when there is none.
         std::function<bool(const QUrl &address)> openInBrowser = openAddressWithDesktop;
     };
