@@ -6,8 +6,8 @@ namespace zaz {
 // it has made, each with its font file mapped and the glyphs it has drawn, until together
 // they cost it more than 4 MB, which this program never reaches: the dashboard's text,
 // much of it in a large CJK font, would stay loaded for the rest of the run. So the
-// engines go (those of text still shown are made again when it is next drawn, a few
-// milliseconds), and then the heap's free pages go back to the system.
+// engines go (a font still in use is loaded again when next drawn: about 2 ms for the
+// companion's bubble), and then the heap's free pages go back to the system.
 void returnWindowMemory();
 
 } // namespace zaz
