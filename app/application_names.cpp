@@ -2,10 +2,12 @@
 
 #include "base/app_identity.h"
 #include "base/resource_path.h"
+#include "companion/picture_file.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QPixmap>
 #include <QStringList>
 
 #include <algorithm>
@@ -22,7 +24,7 @@ QIcon applicationIcon()
     if (!installed.isNull())
         return installed;
     const std::optional<QString> mascot = resource(QStringLiteral("assets/ruvove-mascot.png"));
-    return mascot ? QIcon(*mascot) : QIcon();
+    return mascot ? QIcon(QPixmap::fromImage(readPictureFile(*mascot))) : QIcon();
 }
 
 } // namespace

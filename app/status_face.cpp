@@ -2,6 +2,7 @@
 
 #include "base/accent.h"
 #include "base/resource_path.h"
+#include "companion/picture_file.h"
 #include "pixel/pixel_art_icon.h"
 #include "platform/status_item.h"
 
@@ -71,10 +72,10 @@ QList<int> statusPictureSizes()
 QList<QImage> statusFaceImages(const QString &folder, const QString &name)
 {
     const QString base = folder + QStringLiteral("/face-") + name;
-    QImage art(base + QStringLiteral(".png"));
+    QImage art = readPictureFile(base + QStringLiteral(".png"));
     if (art.isNull()) {
         // The twin holds every pixel of the art twice over.
-        const QImage twin(base + QStringLiteral("@2x.png"));
+        const QImage twin = readPictureFile(base + QStringLiteral("@2x.png"));
         if (twin.isNull())
             return {};
         art = twin.scaled(twin.size() / 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);

@@ -1,6 +1,6 @@
 #include "companion/flip_book.h"
 
-#include "platform/regular_file.h"
+#include "companion/picture_file.h"
 
 #include <QHash>
 #include <QtGlobal>
@@ -11,9 +11,6 @@
 namespace zaz {
 
 namespace {
-
-// Far beyond any frame picture; a larger file is not one of ours.
-constexpr qsizetype maxImageFileSize = qsizetype(16) << 20;
 
 // Milliseconds from the file, raised to the shortest frame and kept within what a timer
 // accepts (a huge value in the file must not overflow).
@@ -95,12 +92,8 @@ QImage FlipBook::loadImage(const QString &relativePath) const
     const auto path = m_locate(relativePath);
     if (!path)
         return QImage();
-    // Only a regular file: a FIFO in its place must not stall the program. Decoded here,
-    // once per motion, in the format the painter draws fastest.
-    const FileRead read = readRegularFile(*path, maxImageFileSize);
-    if (read.outcome != FileRead::Outcome::Ok)
-        return QImage();
-    return QImage::fromData(read.bytes).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Decoded here, once per motion, in the format the painter draws fastest.
+    return readPictureFile(*path).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 } // namespace zaz

@@ -4,8 +4,8 @@
 #include "companion/companion_event.h"
 #include "dashboard/focus_countdown.h"
 #include "dashboard/memo_share_menu.h"
+#include "dashboard/window_memory.h"
 #include "platform/event_sound.h"
-#include "platform/free_memory.h"
 #include "platform/settings_store.h"
 
 #include <QApplication>
@@ -59,7 +59,7 @@ public:
         // The desktop's sound theme, for the end of a countdown; without one, the bell.
         EventSound *sound = nullptr;
         // Called once a closed window has been let go.
-        std::function<void()> returnFreeMemory = zaz::returnFreeMemory;
+        std::function<void()> returnFreeMemory = returnWindowMemory;
     };
 
     // The tab identifiers, in order: "メモ", "ToDo", "集中".

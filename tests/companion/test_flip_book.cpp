@@ -1,3 +1,5 @@
+#include "base/resource_path.h"
+#include "companion/picture_file.h"
 #include "flip_book_fixtures.h"
 
 #include <QtTest>
@@ -21,11 +23,72 @@ AnimationTable fixtureMotions()
     };
 }
 
+// Whether an image-format plugin of Qt's is loaded in this process.
+bool imagePluginLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/imageformats/");
+}
+
 } // namespace
 
 class TestFlipBook : public QObject {
     Q_OBJECT
 private slots:
+    // First of all, because the cases after it write pictures, and Qt's image writer loads
+    // every image plugin. The program's own pictures are read without any: a plugin once
+    // loaded stays mapped for the rest of the run, with the libraries it uses.
+    void ourPicturesLoadNoImagePlugin()
+    {
+        if (!QFile::exists("/proc/self/maps"))
+            QSKIP("no /proc/self/maps to see the loaded libraries in");
+        QVERIFY(!imagePluginLoaded());
+        const std::optional<QString> mascot = resource("assets/ruvove-mascot.png");
+        QVERIFY(mascot);
+        QCOMPARE(readPictureFile(*mascot).size(), ArtFixture::artSize);
+        QVERIFY(!imagePluginLoaded());
+        // Where Qt has image plugins, guessing the format loads them.
+        if (QDir(QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/imageformats").isEmpty())
+            return;
+        QFile file(*mascot);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!QImage::fromData(file.readAll()).isNull());
+        QVERIFY(imagePluginLoaded());
+    }
+
+    // By the decoder the suffix names; where that fails, by the content.
+    void picturesAreReadBySuffixOrContent_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("picture");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("PNG named .png") << "frame.png" << true << true;
+        QTest::newRow("PNG named .jpg") << "frame.jpg" << true << true;
+        QTest::newRow("PNG named .PNG") << "frame.PNG" << true << true;
+        QTest::newRow("PNG without a suffix") << "frame" << true << true;
+        QTest::newRow("text named .png") << "notes.png" << false << false;
+    }
+    void picturesAreReadBySuffixOrContent()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, picture);
+        QFETCH(bool, read);
+        ArtFixture art;
+        const QString path = *art.locator()(name);
+        if (picture) {
+            art.writeSolid(name + ".tmp", Qt::red);
+            QVERIFY(QFile::rename(path + ".tmp", path));
+        } else {
+            QFile text(path);
+            QVERIFY(text.open(QIODevice::WriteOnly));
+            text.write("not a picture\n");
+        }
+        const QImage image = readPictureFile(path);
+        QCOMPARE(!image.isNull(), read);
+        if (read)
+            QCOMPARE(image.pixelColor(3, 4), QColor(Qt::red));
+    }
+
     void framesStayAtLeastTheShortestTime_data()
     {
         QTest::addColumn<double>("duration");

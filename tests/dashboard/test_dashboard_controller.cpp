@@ -7,11 +7,13 @@
 #include "dashboard/segmented_control.h"
 #include "dashboard/todo_list.h"
 #include "dashboard/todo_tab.h"
+#include "dashboard/window_memory.h"
 #include "memo_store_fixture.h"
 #include "platform/reminders/fake/fake_reminders_store.h"
 #include "tests/support/fake_event_sound.h"
 #include "tests/support/manual_time.h"
 #include "tests/support/memory_settings.h"
+#include "widgets/speech_bubble.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -22,6 +24,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 
@@ -46,7 +49,12 @@ struct Dashboard {
             settings.setValue("dashboardTab", storedTab);
         reminders.accessState = access;
         controller = std::make_unique<DashboardController>(DashboardController::Environment{*data.model, settings, time,
-            todoList, scale, [this] { ++beeps; }, {}, &sound, [this] { ++memoryReturns; }});
+            todoList, scale, [this] { ++beeps; }, {}, &sound,
+            [this] {
+                ++memoryReturns;
+                if (returnsMemory)
+                    returnWindowMemory();
+            }});
         controller->setOnFocusEvent([this](const CompanionEvent &event) { events << event.kind(); });
     }
     QWidget *window() const { return controller->window(); }
@@ -70,10 +78,23 @@ struct Dashboard {
             opened << folder;
             return true;
         }}};
+    // Whether a window let go hands its memory back for real.
+    bool returnsMemory = false;
     FakeEventSound sound;
     QList<CompanionEvent::Kind> events;
     std::unique_ptr<DashboardController> controller;
 };
+
+// Whether a font file is mapped in this process (where the system tells).
+bool fontFileMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    static const QRegularExpression fontFile(QStringLiteral("\\.(ttf|ttc|otf|pfb)$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+    return QString::fromUtf8(maps.readAll()).contains(fontFile);
+}
 
 QString accessibleName(QWidget *widget)
 {
@@ -391,6 +412,35 @@ private slots:
         dashboard.window()->close();
         dashboard.time.advance(DashboardController::releaseDelay);
         QVERIFY(!dashboard.window());
+    }
+
+    // Let go for real, the window takes the fonts it loaded with it; text drawn after that
+    // (the companion's bubble, which outlives the window, and the window built again) looks
+    // the same as before.
+    void textLooksTheSameAfterTheFontsAreLetGo()
+    {
+        Dashboard dashboard;
+        dashboard.returnsMemory = true;
+        SpeechBubble bubble;
+        bubble.setText("ここで見守ってるね。");
+        bubble.resize(bubble.fittedSize());
+        const QImage bubbleBefore = bubble.grab().toImage();
+        dashboard.presentActive("ToDo");
+        const QImage tabsBefore = dashboard.controller->tabSelector()->grab().toImage();
+        const bool filesVisible = QFile::exists("/proc/self/maps");
+        if (filesVisible)
+            QVERIFY(fontFileMapped());
+
+        dashboard.window()->close();
+        dashboard.time.advance(DashboardController::releaseDelay);
+        QVERIFY(!dashboard.window());
+        if (filesVisible)
+            QVERIFY(!fontFileMapped());
+
+        dashboard.presentActive();
+        QCOMPARE(dashboard.controller->tabSelector()->grab().toImage(), tabsBefore);
+        QCOMPARE(bubble.grab().toImage(), bubbleBefore);
+        QCOMPARE(dashboard.controller->currentTab(), 1);
     }
 
     void greetingsInTurn()
