@@ -13,9 +13,9 @@
 #include "dashboard/todo_list.h"
 #include "dashboard/todo_tab.h"
 #include "data/secure_store.h"
+#include "platform/caldav_module.h"
 #include "platform/event_sound_factory.h"
 #include "platform/keychain_factory.h"
-#include "platform/reminders/caldav/caldav_reminders_store.h"
 #include "platform/reminders_store_factory.h"
 #include "platform/status_item_factory.h"
 
@@ -70,8 +70,13 @@ std::unique_ptr<RemindersStore> AppDelegate::makeReminders()
     const std::optional<QString> dataFile = SecureStore::defaultFile();
     const std::optional<QString> dataFolder =
         dataFile ? std::optional(QFileInfo(*dataFile).absolutePath()) : std::nullopt;
-    return createRemindersStore(
-        m_environment.settings, dataFolder, std::move(askUser), m_environment.time, calDavPassword());
+    return createRemindersStore(m_environment.settings, dataFolder, std::move(askUser), m_environment.time,
+        calDavPassword(), [this] { return calDavBackend(); });
+}
+
+CalDavBackendLookup AppDelegate::calDavBackend() const
+{
+    return m_environment.calDavBackend ? m_environment.calDavBackend() : loadCalDavModule();
 }
 
 void AppDelegate::replaceReminders()
@@ -84,8 +89,9 @@ void AppDelegate::replaceReminders()
     // show has connected already. The to-do list that connects (and moves the local
     // to-dos there) lives with the dashboard, which is built for it.
     const bool tabShown = m_dashboard && m_dashboard->todoTab() && m_dashboard->todoTab()->isVisible();
-    if (qobject_cast<CalDavRemindersStore *>(&m_reminders->current()) &&
-        m_reminders->access() == RemindersAccess::NotDetermined && !tabShown)
+    const bool server = configuredRemindersPlace(m_environment.settings) == RemindersPlace::CalDav &&
+        m_reminders->unavailableReason().isEmpty();
+    if (server && m_reminders->access() == RemindersAccess::NotDetermined && !tabShown)
         dashboard()->todoList().connectReminders();
 }
 
@@ -288,10 +294,9 @@ void AppDelegate::openSettings()
             ? m_environment.makeLoginStart()
             : createLoginStart(QString::fromLatin1(appID), QCoreApplication::applicationFilePath());
         m_settingsModel = std::make_unique<SettingsModel>(m_environment.settings, *m_loginStart);
-        m_calDavDiscovery = std::make_unique<CalDavDiscovery>(m_environment.time);
         m_calDavSetup = std::make_unique<CalDavSetup>(m_environment.settings, *m_keychain,
             [this](const QString &address, const QString &user, const QString &password, CalDavDiscovery::Done done) {
-                m_calDavDiscovery->start(address, user, password, std::move(done));
+                discoverCalDav(address, user, password, std::move(done));
             });
         // Another place takes effect at once: the to-do tab and the watcher read the new store.
         connect(m_settingsModel.get(), &SettingsModel::remindersPlaceChanged, this, &AppDelegate::replaceReminders);
@@ -306,6 +311,26 @@ void AppDelegate::openSettings()
     m_settingsWindow->show();
     m_settingsWindow->raise();
     m_settingsWindow->activateWindow();
+}
+
+void AppDelegate::discoverCalDav(
+    const QString &address, const QString &userName, const QString &password, CalDavDiscovery::Done done)
+{
+    if (!m_calDavDiscovery) {
+        const CalDavBackendLookup found = calDavBackend();
+        if (!found.backend) {
+            // Answered later, as a server would be.
+            QMetaObject::invokeMethod(
+                this,
+                [done = std::move(done), problem = found.problem] {
+                    done(CalDavFailure{CalDavFailureKind::Unreachable, problem});
+                },
+                Qt::QueuedConnection);
+            return;
+        }
+        m_calDavDiscovery = found.backend->createDiscovery(m_environment.time);
+    }
+    m_calDavDiscovery->start(address, userName, password, std::move(done));
 }
 
 } // namespace zaz

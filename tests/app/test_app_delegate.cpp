@@ -84,7 +84,7 @@ struct Launch {
                   sound = made.get();
                   return made;
               },
-              [] { return std::make_unique<DummyKeychain>(); }})
+              [] { return std::make_unique<DummyKeychain>(); }, {}})
     {
         // As in the program, the launch runs from the event loop, after what was posted
         // while everything was made.
