@@ -76,7 +76,7 @@ std::unique_ptr<RemindersStore> AppDelegate::makeReminders()
 
 CalDavBackendLookup AppDelegate::calDavBackend() const
 {
-    return m_environment.calDavBackend ? m_environment.calDavBackend() : loadCalDavModule();
+    return m_environment.calDavBackend ? m_environment.calDavBackend() : programCalDavModule();
 }
 
 void AppDelegate::replaceReminders()

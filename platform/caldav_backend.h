@@ -14,7 +14,7 @@ namespace zaz {
 
 // What reaches a CalDAV server: an account's reminders store and the search for its to-do
 // collections. It brings HTTP, TLS and their libraries with it, so the program loads it only
-// once an account is used (loadCalDavModule); tests link it in (networkCalDavBackend).
+// once an account is used (programCalDavModule); tests link it in (networkCalDavBackend).
 class CalDavBackend {
 public:
     virtual ~CalDavBackend() = default;
