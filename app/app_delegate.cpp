@@ -11,7 +11,6 @@
 #include "dashboard/reminders_access_dialog.h"
 #include "dashboard/settings_model.h"
 #include "dashboard/todo_list.h"
-#include "dashboard/todo_tab.h"
 #include "data/secure_store.h"
 #include "platform/caldav_module.h"
 #include "platform/event_sound_factory.h"
@@ -19,7 +18,7 @@
 #include "platform/reminders_store_factory.h"
 #include "platform/status_item_factory.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -49,12 +48,14 @@ AppDelegate::AppDelegate(Environment environment)
       m_sound(m_environment.makeSound ? m_environment.makeSound() : createEventSound()),
       m_keychain(
           std::make_unique<KeychainWorker>(m_environment.makeKeychain ? m_environment.makeKeychain() : userKeychain())),
+      m_calDavPasswordReader(std::make_unique<CalDavPasswordReader>(*m_keychain, m_environment.time)),
       m_reminders(std::make_unique<ReplaceableRemindersStore>(makeReminders())),
       m_storageAlert(m_environment.showStorageAlert ? m_environment.showStorageAlert : showStorageAlert),
       m_greeting(m_environment.settings, m_environment.time),
       m_focusAutoStartTimer(m_environment.time.oneShotTimer())
 {
     m_greeting.onGreet = [this] { m_companion->show(CompanionEvent::greeting()); };
+    m_calDavPasswordReader->onAnswer = [this] { replaceReminders(); };
 }
 
 AppDelegate::~AppDelegate() = default;
@@ -65,13 +66,14 @@ std::unique_ptr<RemindersStore> AppDelegate::makeReminders()
     VdirRemindersStore::AskUser askUser = [this](const QString &folder, std::function<void(bool)> answer) {
         askRemindersAccess(dashboard()->window(), folder, std::move(answer));
     };
+    const CalDavPassword password = calDavPassword();
     if (m_environment.makeReminders)
-        return m_environment.makeReminders(std::move(askUser));
+        return m_environment.makeReminders(std::move(askUser), password);
     const std::optional<QString> dataFile = SecureStore::defaultFile();
     const std::optional<QString> dataFolder =
         dataFile ? std::optional(QFileInfo(*dataFile).absolutePath()) : std::nullopt;
-    return createRemindersStore(m_environment.settings, dataFolder, std::move(askUser), m_environment.time,
-        calDavPassword(), [this] { return calDavBackend(); });
+    return createRemindersStore(m_environment.settings, dataFolder, std::move(askUser), m_environment.time, password,
+        [this] { return calDavBackend(); });
 }
 
 CalDavBackendLookup AppDelegate::calDavBackend() const
@@ -82,49 +84,37 @@ CalDavBackendLookup AppDelegate::calDavBackend() const
 void AppDelegate::replaceReminders()
 {
     m_reminders->replace(makeReminders());
-    if (m_dashboard)
-        m_dashboard->remindersReplaced();
-    // The user gave the server's account, which is their yes: it is connected now, not
-    // once the to-do tab shows, so that the watcher announces from the start. The tab on
-    // show has connected already. The to-do list that connects (and moves the local
-    // to-dos there) lives with the dashboard, which is built for it.
-    const bool tabShown = m_dashboard && m_dashboard->todoTab() && m_dashboard->todoTab()->isVisible();
-    const bool server = configuredRemindersPlace(m_environment.settings) == RemindersPlace::CalDav &&
-        m_reminders->unavailableReason().isEmpty();
-    if (server && m_reminders->access() == RemindersAccess::NotDetermined && !tabShown)
-        dashboard()->todoList().connectReminders();
+    if (m_todoList)
+        m_todoList->storeReplaced();
+    connectCalDavAccount();
+}
+
+void AppDelegate::connectCalDavAccount()
+{
+    // Only the account's own store: one without a password or a usable account says why
+    // in the tab instead. A tab on show has connected already.
+    if (configuredRemindersPlace(m_environment.settings) != RemindersPlace::CalDav ||
+        !m_reminders->unavailableReason().isEmpty() || m_reminders->asksForAccess() ||
+        m_reminders->access() != RemindersAccess::NotDetermined || (m_todoList && m_todoList->shown()))
+        return;
+    todoList().connectReminders();
 }
 
 CalDavPassword AppDelegate::calDavPassword()
 {
     if (configuredRemindersPlace(m_environment.settings) != RemindersPlace::CalDav)
         return {};
-    const QString item = calDavPasswordAccount(configuredCalDavAccount(m_environment.settings));
-    if (item == m_calDavPasswordItem)
-        return m_calDavPassword;
-    m_calDavPasswordItem = item;
-    m_calDavPassword = {};
-    m_keychain->read(calDavPasswordService(), item, this, [this, item](const Keychain::Result &result) {
-        if (item != m_calDavPasswordItem)
-            return;
-        switch (result.outcome) {
-        case Keychain::Outcome::Ok:
-            m_calDavPassword.password = QString::fromUtf8(result.secret);
-            break;
-        case Keychain::Outcome::NotFound:
-            m_calDavPassword.problem = QStringLiteral(
-                "キーチェーンにCalDAVのパスワードがありません。設定でパスワードを入力して「接続」を押してください");
-            break;
-        case Keychain::Outcome::NoAnswer:
-        case Keychain::Outcome::Failed:
-            m_calDavPassword.problem =
-                QStringLiteral("キーチェーンからCalDAVのパスワードを読み込めませんでした（%1）")
-                    .arg(result.detail.isEmpty() ? QString::number(result.status) : result.detail);
-            break;
-        }
-        replaceReminders();
-    });
-    return m_calDavPassword;
+    return m_calDavPasswordReader->password(calDavPasswordAccount(configuredCalDavAccount(m_environment.settings)));
+}
+
+TodoList &AppDelegate::todoList()
+{
+    if (!m_todoList) {
+        m_todoList = std::make_unique<TodoList>(TodoList::Environment{*m_reminders, m_environment.settings,
+            m_environment.model(), m_environment.time, &QApplication::beep, TodoList::openWithDesktop,
+            [this] { return remindersWebAddress(m_environment.settings); }});
+    }
+    return *m_todoList;
 }
 
 DashboardController *AppDelegate::dashboard()
@@ -139,7 +129,7 @@ DashboardController *AppDelegate::dashboard()
 DashboardController::Environment AppDelegate::dashboardEnvironment()
 {
     DashboardController::Environment environment{
-        m_environment.model(), m_environment.settings, m_environment.time, *m_reminders, focusScale()};
+        m_environment.model(), m_environment.settings, m_environment.time, todoList(), focusScale()};
     environment.sound = m_sound.get();
     return environment;
 }
@@ -302,7 +292,7 @@ void AppDelegate::openSettings()
         connect(m_settingsModel.get(), &SettingsModel::remindersPlaceChanged, this, &AppDelegate::replaceReminders);
         // The password may be new even where the account is the same: it is read again.
         connect(m_calDavSetup.get(), &CalDavSetup::accountChanged, this, [this] {
-            m_calDavPasswordItem.clear();
+            m_calDavPasswordReader->forget();
             replaceReminders();
         });
         m_settingsWindow = std::make_unique<SettingsWindow>(*m_settingsModel, *m_calDavSetup,

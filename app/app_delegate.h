@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/caldav_password_reader.h"
 #include "app/dirivo_hand_off.h"
 #include "app/status_face.h"
 #include "app/status_menu.h"
@@ -34,6 +35,7 @@ class Model;
 class ReminderWatcher;
 class SecureStore;
 class SettingsModel;
+class TodoList;
 
 // Owns everything long-lived and runs the launch sequence: the main menu, the floating
 // companion (pinned if the user left it so), the status item with its menu, the focus
@@ -54,8 +56,11 @@ public:
         std::function<Model &()> model;
         // The store that keeps the personal data, whose failures the user is told of.
         SecureStore &store;
-        // The user's reminders store; `askUser` asks for access over the dashboard.
-        std::function<std::unique_ptr<RemindersStore>(VdirRemindersStore::AskUser askUser)> makeReminders;
+        // The user's reminders store; `askUser` asks for access over the dashboard, and
+        // `password` is what the keychain has said so far about the CalDAV account's.
+        std::function<std::unique_ptr<RemindersStore>(
+            VdirRemindersStore::AskUser askUser, const CalDavPassword &password)>
+            makeReminders;
         // The item in the desktop's panel; none where the desktop offers no way to show one.
         std::function<std::unique_ptr<StatusItem>()> makeStatusItem;
         StorageAlert::Show showStorageAlert;
@@ -92,6 +97,10 @@ public:
 
 private:
     std::unique_ptr<RemindersStore> makeReminders();
+    // The to-do list over the reminders store, made on first use: by the dashboard, or
+    // to connect a server account the user has given.
+    TodoList &todoList();
+
     // Makes the reminders store again from the settings, for the to-do tab and the watcher.
     void replaceReminders();
     // The CalDAV account's password as far as the keychain has answered; asks it when the
@@ -101,6 +110,9 @@ private:
     // Asks the CalDAV server of the settings window's form for the account's collections.
     void discoverCalDav(
         const QString &address, const QString &userName, const QString &password, CalDavDiscovery::Done done);
+    // Connects a server account without waiting for the to-do tab: its settings are the
+    // user's yes, and the reminder watcher announces from the start.
+    void connectCalDavAccount();
     DashboardController::Environment dashboardEnvironment();
     void makeCompanion();
     // The status item with the mascot's face, and its menu.
@@ -129,11 +141,11 @@ private:
     std::unique_ptr<DirivoHandOff> m_handOff;
     // Off the UI thread: a locked keyring may take its time.
     std::unique_ptr<KeychainWorker> m_keychain;
-    // The keychain item last asked for the CalDAV password, and its answer so far.
-    QString m_calDavPasswordItem;
-    CalDavPassword m_calDavPassword;
+    std::unique_ptr<CalDavPasswordReader> m_calDavPasswordReader;
     // The store the user chose; the settings window can change it while the program runs.
     std::unique_ptr<ReplaceableRemindersStore> m_reminders;
+    // Lent to the dashboard, which it outlives.
+    std::unique_ptr<TodoList> m_todoList;
     // Made by dashboard(); it calls back into the companion and the status item, which
     // are made at launch, before anything can ask for it.
     std::unique_ptr<DashboardController> m_dashboard;

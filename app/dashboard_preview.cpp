@@ -20,6 +20,7 @@
 #include "dashboard/room_view.h"
 #include "dashboard/settings_model.h"
 #include "dashboard/settings_window.h"
+#include "dashboard/todo_list.h"
 #include "data/model.h"
 #include "data/secure_store.h"
 #include "platform/keychain/key_file/key_file_keychain.h"
@@ -117,7 +118,9 @@ int main(int argc, char *argv[])
         });
         written.exec();
     }
-    zaz::DashboardController dashboard({model, settings, time, *reminders, zaz::focusScale()});
+    zaz::TodoList todoList({*reminders, settings, model, time, &QApplication::beep, zaz::TodoList::openWithDesktop,
+        [&] { return zaz::remindersWebAddress(settings); }});
+    zaz::DashboardController dashboard({model, settings, time, todoList, zaz::focusScale()});
     dialogParent = dashboard.window();
     QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
 
@@ -137,6 +140,7 @@ int main(int argc, char *argv[])
         settings.setValue(zaz::calDavUserKey, QStringLiteral("alice"));
         settings.setValue(zaz::calDavCollectionKey,
             zaz::CalDavAccount::normalisedAddress(address).resolved(QUrl(QStringLiteral("alice/tasks/"))).toString());
+        settings.setValue(zaz::CalDavSetup::collectionNameKey, QStringLiteral("やること"));
         zaz::setRemindersPlace(settings, zaz::RemindersPlace::CalDav);
     }
     zaz::SettingsWindow settingsWindow(settingsModel, calDav, zaz::SettingsWindow::systemFolderDialog());

@@ -25,6 +25,8 @@ CalDavAccount accountOf(const QString &address, const QString &userName)
 
 } // namespace
 
+const QString CalDavSetup::collectionNameKey = QStringLiteral("caldavCollectionName");
+
 CalDavSetup::CalDavSetup(SettingsStore &settings, KeychainWorker &keychain, Discover discover, QObject *parent)
     : QObject(parent), m_settings(settings), m_keychain(keychain), m_discover(std::move(discover))
 {
@@ -63,6 +65,15 @@ bool CalDavSetup::hasAccount() const
 QUrl CalDavSetup::chosenCollection() const
 {
     return configuredCalDavAccount(m_settings).collection;
+}
+
+QString CalDavSetup::chosenCollectionName() const
+{
+    if (const QString name = m_settings.readString(collectionNameKey); !name.isEmpty())
+        return name;
+    const QUrl collection = chosenCollection();
+    const QStringList parts = collection.path().split(u'/', Qt::SkipEmptyParts);
+    return parts.isEmpty() ? collection.toString() : parts.last();
 }
 
 bool CalDavSetup::connectAccount(const QString &address, const QString &userName, const QString &password)
@@ -137,7 +148,7 @@ void CalDavSetup::found(
     const bool sameAccount = calDavPasswordAccount(before) == calDavPasswordAccount(account);
     const auto kept = std::find_if(found.cbegin(), found.cend(),
         [&](const CalDavCollection &collection) { return sameAccount && collection.url == before.collection; });
-    const QUrl collection = kept != found.cend() ? kept->url : found.first().url;
+    const CalDavCollection collection = kept != found.cend() ? *kept : found.first();
 
     m_keychain.add(calDavPasswordService(), calDavPasswordAccount(account), password.toUtf8(), this,
         [this, attempt = m_attempt, account, before, sameAccount, collection, found](const Keychain::Result &added) {
@@ -167,20 +178,26 @@ void CalDavSetup::found(
         });
 }
 
-void CalDavSetup::store(const QString &address, const QString &userName, const QUrl &collection)
+void CalDavSetup::store(const QString &address, const QString &userName, const CalDavCollection &collection)
 {
     m_settings.setValue(calDavAddressKey, address);
     m_settings.setValue(calDavUserKey, userName);
-    m_settings.setValue(calDavCollectionKey, collection.toString(QUrl::FullyEncoded));
+    storeChoice(collection);
     setRemindersPlace(m_settings, RemindersPlace::CalDav);
     emit accountChanged();
+}
+
+void CalDavSetup::storeChoice(const CalDavCollection &collection)
+{
+    m_settings.setValue(calDavCollectionKey, collection.url.toString(QUrl::FullyEncoded));
+    m_settings.setValue(collectionNameKey, collection.displayName);
 }
 
 void CalDavSetup::chooseCollection(int index)
 {
     if (index < 0 || index >= m_collections.size() || m_collections.at(index).url == chosenCollection())
         return;
-    m_settings.setValue(calDavCollectionKey, m_collections.at(index).url.toString(QUrl::FullyEncoded));
+    storeChoice(m_collections.at(index));
     emit changed();
     if (configuredRemindersPlace(m_settings) == RemindersPlace::CalDav)
         emit accountChanged();
@@ -192,7 +209,7 @@ void CalDavSetup::removeAccount()
     m_busy = false;
     const CalDavAccount account = configuredCalDavAccount(m_settings);
     const bool onServer = configuredRemindersPlace(m_settings) == RemindersPlace::CalDav;
-    for (const QString &key : {calDavAddressKey, calDavUserKey, calDavCollectionKey})
+    for (const QString &key : {calDavAddressKey, calDavUserKey, calDavCollectionKey, collectionNameKey})
         m_settings.setValue(key, QString());
     m_collections.clear();
     if (onServer) {

@@ -23,6 +23,10 @@ class CalDavSetup : public QObject {
     Q_OBJECT
 
 public:
+    // The setting beside the chosen collection's address that keeps its name as the server
+    // gave it, so that the choice shows by name before the server is asked again.
+    static const QString collectionNameKey;
+
     // Looks for the to-do collections of an account; `done` is called once, later, unless
     // another look starts first. The real one asks the server (CalDavDiscovery).
     using Discover = std::function<void(
@@ -53,6 +57,9 @@ public:
     const QList<CalDavCollection> &collections() const { return m_collections; }
     // The collection new reminders go into, as stored.
     QUrl chosenCollection() const;
+    // Its name as stored; the last part of its address where none is (settings written
+    // before names were kept).
+    QString chosenCollectionName() const;
     // Makes the found collection at `index` the one for new reminders.
     void chooseCollection(int index);
 
@@ -75,7 +82,8 @@ signals:
 private:
     void discover(const QString &address, const QString &userName, const QString &password);
     void found(const QString &address, const QString &userName, const QString &password, QList<CalDavCollection> found);
-    void store(const QString &address, const QString &userName, const QUrl &collection);
+    void store(const QString &address, const QString &userName, const CalDavCollection &collection);
+    void storeChoice(const CalDavCollection &collection);
     void setStatus(const QString &status, bool problem);
 
     SettingsStore &m_settings;

@@ -11,8 +11,6 @@
 #include "dashboard/tab_frame.h"
 #include "dashboard/todo_list.h"
 #include "dashboard/todo_tab.h"
-#include "platform/reminders_store_factory.h"
-#include "platform/workspace.h"
 
 #include <QCursor>
 #include <QEvent>
@@ -27,7 +25,6 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -99,33 +96,10 @@ const QStringList &DashboardController::greetings()
     return words;
 }
 
-bool DashboardController::openWithDesktop(const QString &folder)
-{
-    return openAddressWithDesktop(QUrl::fromLocalFile(folder));
-}
-
-bool DashboardController::openAddressWithDesktop(const QUrl &address)
-{
-    return createWorkspace()->openUrl(address);
-}
-
 DashboardController::DashboardController(Environment environment)
     : m_environment(std::move(environment)), m_releaseTimer(m_environment.time.oneShotTimer())
 {
-    m_todoList = std::make_unique<TodoList>(TodoList::Environment{
-        m_environment.reminders,
-        m_environment.settings,
-        m_environment.model,
-        m_environment.time,
-        [this] { m_environment.beep(); },
-        [this](const QString &folder) { return m_environment.openFolder(folder); },
-        [this](const QString &text) {
-            if (m_room)
-                m_room->say(text);
-        },
-        [this] { return remindersWebAddress(m_environment.settings); },
-        [this](const QUrl &address) { return m_environment.openInBrowser(address); },
-    });
+    connect(&m_environment.todoList, &TodoList::roomSays, this, &DashboardController::roomSay);
     // Without an editor the memo is what was last saved, or kept when saving failed.
     m_memoSaver = std::make_unique<MemoSaver>(
         m_environment.model, [this] { return m_memo ? m_memo->text() : m_memoSaver->storedText(); },
@@ -282,7 +256,7 @@ QWidget *DashboardController::buildTabs()
     m_tabs = new QStackedWidget(m_window.get());
     m_memo = new MemoPanel(m_tabs);
     m_focusPanel = new FocusPanel(m_tabs);
-    m_todoTab = new TodoTab(*m_todoList, m_tabs);
+    m_todoTab = new TodoTab(m_environment.todoList, m_tabs);
     m_tabs->addWidget(m_memo);
     m_tabs->addWidget(m_todoTab);
     m_tabs->addWidget(m_focusPanel);
@@ -350,7 +324,7 @@ void DashboardController::present(const std::optional<QString> &section)
     // Shown again without a change of tab, the to-do tab has no show of its own to read
     // the store again on.
     if (m_window->isVisible() && m_tabs->currentWidget() == m_todoTab && currentTab() == shownTab)
-        m_todoList->setShown(true);
+        m_environment.todoList.setShown(true);
     placeOnScreen();
     // Opened for the first time or on a named tab (from a menu), the keyboard goes to the
     // tab's own control (the memo's text, the timer's button, so that Return starts it,
@@ -395,17 +369,6 @@ void DashboardController::placeOnScreen()
     // On a screen smaller than the window, its title bar stays in reach.
     m_window->move(std::max(frame.left(), area.left()), std::max(frame.top(), area.top()));
     m_place = m_window->pos();
-}
-
-void DashboardController::remindersReplaced()
-{
-    if (m_window && m_window->isVisible() && m_tabs->currentWidget() == m_todoTab)
-        m_todoList->setShown(true);
-    else
-        m_todoList->refreshAuthorization();
-    // The old store's reminders are not this one's.
-    if (m_todoList->state() != TodoList::State::Granted)
-        m_todoList->loadReminders();
 }
 
 void DashboardController::resetFocus()

@@ -6,7 +6,6 @@
 #include "dashboard/memo_share_menu.h"
 #include "platform/event_sound.h"
 #include "platform/free_memory.h"
-#include "platform/reminders_store.h"
 #include "platform/settings_store.h"
 
 #include <QApplication>
@@ -14,7 +13,6 @@
 #include <QPoint>
 #include <QString>
 #include <QStringList>
-#include <QUrl>
 
 #include <chrono>
 #include <functional>
@@ -42,7 +40,8 @@ class TodoTab;
 // focus timer. Built whole (hidden) when made. Closing hides it, and a little later lets
 // the window go with its pictures and backing store; present() builds it again. What it
 // shows outlives it here: the memo (in the model), the tab last chosen (in the settings),
-// the countdown, the to-do list, where the mascot stands and where the window was.
+// the countdown, where the mascot stands and where the window was; the to-do list is the
+// program's, lent to it.
 class DashboardController : public QObject, private FocusCountdown::View {
     Q_OBJECT
 public:
@@ -52,23 +51,16 @@ public:
         // Where the chosen tab is remembered ("dashboardTab").
         SettingsStore &settings;
         TimeSource &time;
-        // The user's reminders, listed and edited in the to-do tab.
-        RemindersStore &reminders;
+        // The user's reminders as the to-do tab shows them; it outlives the controller.
+        TodoList &todoList;
         double focusScale = 1.0;
         std::function<void()> beep = QApplication::beep;
         MemoShareMenu::Actions share = MemoShareMenu::systemActions();
-        // Opens a folder with the desktop's handler; false when there is none.
-        std::function<bool(const QString &folder)> openFolder = openWithDesktop;
         // The desktop's sound theme, for the end of a countdown; without one, the bell.
         EventSound *sound = nullptr;
         // Called once a closed window has been let go.
         std::function<void()> returnFreeMemory = zaz::returnFreeMemory;
-        // Opens a web address with the desktop's browser; false when there is none.
-        std::function<bool(const QUrl &address)> openInBrowser = openAddressWithDesktop;
     };
-
-    static bool openWithDesktop(const QString &folder);
-    static bool openAddressWithDesktop(const QUrl &address);
 
     // The tab identifiers, in order: "メモ", "ToDo", "集中".
     static const QStringList &sections();
@@ -87,8 +79,6 @@ public:
     // Entries put above the menu button's own menus, in every window built.
     void offerMenuEntries(const QList<QAction *> &entries);
 
-    // The reminders store was replaced by another: the to-do tab reads it afresh.
-    void remindersReplaced();
     // The focus timer's reset and start/pause/resume, as its buttons do.
     void resetFocus();
     void toggleFocus();
@@ -111,7 +101,6 @@ public:
     MemoShareMenu *shareMenu() const { return m_shareMenu; }
     FocusPanel *focusPanel() const { return m_focusPanel; }
     TodoTab *todoTab() const { return m_todoTab; }
-    TodoList &todoList() const { return *m_todoList; }
     const FocusCountdown &focus() const { return *m_focus; }
 
 private:
@@ -142,8 +131,6 @@ private:
     void placeOnScreen();
 
     Environment m_environment;
-    // Outlives the window, whose tab tells it when it hides, the last time as it goes.
-    std::unique_ptr<TodoList> m_todoList;
     std::unique_ptr<QWidget> m_window;
     RoomView *m_room = nullptr;
     QToolButton *m_menuButton = nullptr;

@@ -236,11 +236,9 @@ void SettingsWindow::showCalDav()
         if (collection.url == m_calDavSetup.chosenCollection())
             m_collection->setCurrentIndex(m_collection->count() - 1);
     }
-    // Before a connection in this window only the stored choice is known, by its address.
-    if (collections.isEmpty() && hasAccount) {
-        const QStringList parts = m_calDavSetup.chosenCollection().path().split(u'/', Qt::SkipEmptyParts);
-        m_collection->addItem(parts.isEmpty() ? m_calDavSetup.chosenCollection().toString() : parts.last());
-    }
+    // Before a connection in this window only the stored choice is known.
+    if (collections.isEmpty() && hasAccount)
+        m_collection->addItem(m_calDavSetup.chosenCollectionName());
     m_collection->setEnabled(collections.size() > 1);
 
     QString status = m_calDavSetup.status();

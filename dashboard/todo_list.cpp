@@ -4,6 +4,7 @@
 #include "base/time_source.h"
 #include "data/model.h"
 #include "platform/settings_store.h"
+#include "platform/workspace.h"
 
 #include <algorithm>
 
@@ -68,6 +69,16 @@ TodoList::~TodoList()
     m_environment.store.watchForChanges(false);
 }
 
+bool TodoList::openWithDesktop(const QString &folder)
+{
+    return openAddressWithDesktop(QUrl::fromLocalFile(folder));
+}
+
+bool TodoList::openAddressWithDesktop(const QUrl &address)
+{
+    return createWorkspace()->openUrl(address);
+}
+
 void TodoList::setShown(bool shown)
 {
     m_shown = shown;
@@ -113,6 +124,17 @@ void TodoList::refreshAuthorization()
     }
 }
 
+void TodoList::storeReplaced()
+{
+    if (m_shown)
+        setShown(true);
+    else
+        refreshAuthorization();
+    // The old store's reminders are not this one's.
+    if (m_state != State::Granted)
+        loadReminders();
+}
+
 void TodoList::connectReminders()
 {
     if (!m_environment.store.unavailableReason().isEmpty()) {
@@ -121,15 +143,15 @@ void TodoList::connectReminders()
         return;
     }
     if (m_environment.store.asksForAccess())
-        m_environment.roomSay(QStringLiteral("リマインダーの許可を確認中…"));
+        emit roomSays(QStringLiteral("リマインダーの許可を確認中…"));
     m_environment.store.requestAccess(this, [this](bool granted) {
         refreshAuthorization();
         if (!granted) {
-            m_environment.roomSay(desktop_texts::roomRemindersRefused());
+            emit roomSays(desktop_texts::roomRemindersRefused());
             return;
         }
         // The refresh has loaded the reminders; the move loads them again when it is done.
-        m_environment.roomSay(QStringLiteral("リマインダーとつながったよ。"));
+        emit roomSays(QStringLiteral("リマインダーとつながったよ。"));
         migrateLocalTodosIfNeeded();
     });
 }

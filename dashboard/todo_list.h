@@ -20,7 +20,8 @@ class SettingsStore;
 // access, lists the open reminders by due date (following outside changes while on show), adds and completes them,
 // opens the default list's folder, and once moves the older local to-do items into the store. Every store answer
 // arrives later on this thread; the status line and the list change only then. A refused action beeps and changes
-// nothing.
+// nothing. It lives as long as the program's reminders store, with or without a tab to show it: a store the user
+// has said yes to (a server account) is connected through it before the dashboard is ever built.
 class TodoList : public QObject {
     Q_OBJECT
 
@@ -34,15 +35,16 @@ public:
         TimeSource &time;
         std::function<void()> beep;
         // Opens a folder with the desktop's handler; false when that failed.
-        std::function<bool(const QString &folder)> openFolder;
-        // Lets the room say a sentence.
-        std::function<void(const QString &text)> roomSay;
+        std::function<bool(const QString &folder)> openFolder = openWithDesktop;
         // The address of the server the reminders live on, where they do; the open button
         // shows it in the browser instead of a list's folder.
         std::function<QUrl()> serverAddress = {};
         // Opens a web address with the desktop's browser; false when that failed.
-        std::function<bool(const QUrl &address)> openInBrowser = {};
+        std::function<bool(const QUrl &address)> openInBrowser = openAddressWithDesktop;
     };
+
+    static bool openWithDesktop(const QString &folder);
+    static bool openAddressWithDesktop(const QUrl &address);
 
     enum class State { NotConnected, Granted, Refused };
 
@@ -64,6 +66,10 @@ public:
     // and connects a store that needs no question, so that its first use is its
     // connection; while shown, changes made by other programs are followed as they come.
     void setShown(bool shown);
+    bool shown() const { return m_shown; }
+    // The store behind the list was replaced by another: its access and reminders are read
+    // afresh, and the old store's reminders go.
+    void storeReplaced();
     // Asks for access; once granted, moves the local items and loads the reminders.
     void connectReminders();
     // Adds a reminder titled `text` without the blanks around it.
@@ -81,6 +87,8 @@ signals:
     void changed();
     // A reminder titled `title` was added.
     void added(const QString &title);
+    // A sentence for the room to say, where a room is on show.
+    void roomSays(const QString &text);
 
 private:
     void setStatus(const QString &status);

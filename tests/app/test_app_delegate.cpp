@@ -44,18 +44,44 @@ namespace {
 
 const QDateTime morning(QDate(2026, 3, 5), QTime(8, 15));
 
-// What a launch finds: the personal data file's bytes (none: no file yet) and the
-// reminders in the store.
+// The server account the settings window would have stored, and its password's keychain item.
+void setServerAccount(SettingsStore &settings)
+{
+    setRemindersPlace(settings, RemindersPlace::CalDav);
+    settings.setValue(calDavAddressKey, "https://dav.example.org/");
+    settings.setValue(calDavUserKey, "me");
+    settings.setValue(calDavCollectionKey, "https://dav.example.org/calendars/me/tasks/");
+}
+
+QString serverItem()
+{
+    MemorySettings settings;
+    setServerAccount(settings);
+    return calDavPasswordAccount(configuredCalDavAccount(settings));
+}
+
+// A reminder on the server, due a few minutes before the launch.
+void dueOnTheServer(FakeRemindersStore &store)
+{
+    Reminder reminder = RemindersStore::createReminder(*store.defaultList, "請求書を払う");
+    reminder.due = morning.addSecs(-300);
+    store.items.append(reminder);
+}
+
+// What a launch finds: the personal data file's bytes (none: no file yet), the
+// reminders in the store and what the keychain holds.
 struct Before {
     QByteArray dataFile;
     std::function<void(FakeRemindersStore &)> reminders;
+    std::function<void(DummyKeychain &)> keychain = {};
     // What reaches a CalDAV server; none by default.
     FindCalDavBackend calDav = [] { return CalDavBackendLookup{nullptr, "no CalDAV in this test"}; };
 };
 
 // One run of the program against the test's settings and personal data in a temporary
 // folder, with time moved by hand, a status item that remembers what it shows, reminders
-// in memory and alerts written down.
+// in memory (a server account's as the program makes them: usable once the keychain has
+// given the password, connected without a question) and alerts written down.
 struct Launch {
     Launch(QDateTime at, SettingsStore &settings, Before before = {})
         : time(std::move(at)),
@@ -68,8 +94,14 @@ struct Launch {
                   return model;
               },
               store,
-              [this, before](auto) {
+              [this, before, &settings](auto, const CalDavPassword &password) {
                   auto made = std::make_unique<FakeRemindersStore>();
+                  if (configuredRemindersPlace(settings) == RemindersPlace::CalDav) {
+                      made->asks = false;
+                      if (!password.password)
+                          made->unavailable =
+                              password.problem.isEmpty() ? "パスワードを待っています" : password.problem;
+                  }
                   if (before.reminders)
                       before.reminders(*made);
                   reminders = made.get();
@@ -87,7 +119,14 @@ struct Launch {
                   sound = made.get();
                   return made;
               },
-              [] { return std::make_unique<DummyKeychain>(); }, before.calDav})
+              [this, before] {
+                  auto made = std::make_unique<DummyKeychain>();
+                  if (before.keychain)
+                      before.keychain(*made);
+                  keychain = made.get();
+                  return made;
+              },
+              before.calDav})
     {
         // As in the program, the launch runs from the event loop, after what was posted
         // while everything was made.
@@ -115,6 +154,7 @@ struct Launch {
     FakeRemindersStore *reminders = nullptr;
     FakeStatusItem *status = nullptr;
     FakeEventSound *sound = nullptr;
+    DummyKeychain *keychain = nullptr;
     QStringList alerts;
     // What the settings window's folder dialog answers.
     QString chosenFolder;
@@ -306,6 +346,45 @@ private slots:
         QTRY_COMPARE(launch.delegate.dashboard()->todoTab()->todoTable()->count(), 2);
     }
 
+    // A server account set before the launch is the user's yes: it is connected at launch
+    // and its due reminders are announced, with no dashboard built for it. The dashboard
+    // opened later lists them without connecting again.
+    void aServerAccountConnectsWithoutTheDashboard()
+    {
+        setServerAccount(m_settings);
+        m_settings.setValue("companionLastGreetingDay", "2026-03-05");
+        Launch launch(morning, m_settings, {{}, dueOnTheServer, [](DummyKeychain &keychain) {
+                                                keychain.items.insert({calDavPasswordService(), serverItem()}, "pw");
+                                            }});
+        QTRY_COMPARE(launch.said(), CompanionEvent::reminderDue("請求書を払う").message());
+        QVERIFY(!launch.delegate.dashboardBuilt());
+        QCOMPARE(launch.reminders->accessRequests, 1);
+
+        launch.delegate.dashboard()->present("ToDo");
+        QTRY_COMPARE(launch.delegate.dashboard()->todoTab()->todoTable()->count(), 1);
+        QVERIFY(launch.delegate.dashboard()->todoTab()->todoField()->isEnabled());
+        QCOMPARE(launch.reminders->accessRequests, 1);
+    }
+
+    // A keychain that does not answer at launch is asked again after a while: once it
+    // answers, the account is connected and announces, with nobody pressing 接続.
+    void aKeychainThatAnswersLateStillConnectsTheAccount()
+    {
+        setServerAccount(m_settings);
+        m_settings.setValue("companionLastGreetingDay", "2026-03-05");
+        Launch launch(morning, m_settings, {{}, dueOnTheServer, [](DummyKeychain &keychain) {
+                                                keychain.items.insert({calDavPasswordService(), serverItem()}, "pw");
+                                                keychain.silent = true;
+                                            }});
+        QTRY_VERIFY(launch.reminders->unavailable.contains("キーチェーン"));
+        QCOMPARE(launch.keychain->reads, 1);
+        launch.keychain->silent = false;
+        launch.time.advance(CalDavPasswordReader::firstRetryDelay);
+        QTRY_COMPARE(launch.said(), CompanionEvent::reminderDue("請求書を払う").message());
+        QCOMPARE(launch.keychain->reads, 2);
+        QVERIFY(!launch.delegate.dashboardBuilt());
+    }
+
     // The launch shows the companion first: the personal data and the reminders wait
     // until it has been drawn (or, when it is not shown, until the launch is done).
     void whatCanWaitStartsAfterTheFirstFrame_data()
@@ -433,7 +512,7 @@ private slots:
     {
         m_settings.setValue("companionLastGreetingDay", "2026-03-05");
         int asked = 0;
-        Launch launch(morning, m_settings, {{}, {}, [&asked] {
+        Launch launch(morning, m_settings, {{}, {}, {}, [&asked] {
                                                 ++asked;
                                                 return CalDavBackendLookup{nullptr, "部品がありません"};
                                             }});

@@ -9,6 +9,7 @@
 #include "base/system_time_source.h"
 #include "dashboard/dashboard_controller.h"
 #include "dashboard/memo_panel.h"
+#include "dashboard/todo_list.h"
 #include "data/model.h"
 #include "data/secure_store.h"
 #include "platform/reminders/fake/fake_reminders_store.h"
@@ -105,7 +106,8 @@ int main(int argc, char **argv)
     zaz::SystemTimeSource time;
     zaz::MemorySettings settings;
     zaz::FakeRemindersStore reminders;
-    zaz::DashboardController dashboard({model, settings, time, reminders});
+    zaz::TodoList todoList({reminders, settings, model, time, [] {}});
+    zaz::DashboardController dashboard({model, settings, time, todoList});
 
     if (mode == u"first-frame") {
         QElapsedTimer clock;

@@ -45,13 +45,8 @@ struct Dashboard {
         if (storedTab.isValid())
             settings.setValue("dashboardTab", storedTab);
         reminders.accessState = access;
-        controller = std::make_unique<DashboardController>(
-            DashboardController::Environment{*data.model, settings, time, reminders, scale, [this] { ++beeps; }, {},
-                [this](const QString &folder) {
-                    opened << folder;
-                    return true;
-                },
-                &sound, [this] { ++memoryReturns; }});
+        controller = std::make_unique<DashboardController>(DashboardController::Environment{*data.model, settings, time,
+            todoList, scale, [this] { ++beeps; }, {}, &sound, [this] { ++memoryReturns; }});
         controller->setOnFocusEvent([this](const CompanionEvent &event) { events << event.kind(); });
     }
     QWidget *window() const { return controller->window(); }
@@ -70,6 +65,11 @@ struct Dashboard {
     QStringList opened;
     int beeps = 0;
     int memoryReturns = 0;
+    TodoList todoList{{reminders, settings, *data.model, time, [this] { ++beeps; },
+        [this](const QString &folder) {
+            opened << folder;
+            return true;
+        }}};
     FakeEventSound sound;
     QList<CompanionEvent::Kind> events;
     std::unique_ptr<DashboardController> controller;
@@ -328,7 +328,7 @@ private slots:
         QTRY_COMPARE(tab->todoTable()->count(), 2);
     }
 
-    // Refused actions beep through the dashboard; the list's folder opens with its opener.
+    // In the dashboard's tab, refused actions beep and the list's folder opens with the list's opener.
     void theTodoTabBeepsAndOpensThroughTheDashboard()
     {
         Dashboard dashboard(noon, "ToDo", 1.0, RemindersAccess::Granted);
@@ -485,7 +485,7 @@ private slots:
         dashboard.data.model->setStored(data);
         // The controller shows the memo stored when it is made.
         dashboard.controller = std::make_unique<DashboardController>(DashboardController::Environment{
-            *dashboard.data.model, dashboard.settings, dashboard.time, dashboard.reminders});
+            *dashboard.data.model, dashboard.settings, dashboard.time, dashboard.todoList});
         const QByteArray saved = dashboard.data.fileBytes();
         dashboard.presentActive();
         dashboard.window()->close();
@@ -509,7 +509,8 @@ private slots:
         MemorySettings settings;
         ManualTime time(noon);
         FakeRemindersStore reminders;
-        DashboardController controller({*data.model, settings, time, reminders});
+        TodoList todoList({reminders, settings, *data.model, time, [] {}});
+        DashboardController controller({*data.model, settings, time, todoList});
         QCOMPARE(controller.memo()->editor()->toPlainText(), QString("first"));
     }
 

@@ -90,6 +90,33 @@ private slots:
         m_server = {};
     }
 
+    // Before 接続 in this window, 追加先 shows the stored collection by the name the server
+    // gave it; settings written before names were kept show the last part of its address.
+    void theStoredCollectionShowsByName_data()
+    {
+        QTest::addColumn<QString>("collection");
+        QTest::addColumn<QVariant>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("named") << u"https://dav.example.org/alice/home/"_s << QVariant(u"家"_s) << u"家"_s;
+        QTest::newRow("older settings") << u"https://dav.example.org/alice/home/"_s << QVariant() << u"home"_s;
+        QTest::newRow("at the top") << u"https://dav.example.org/"_s << QVariant() << u"https://dav.example.org/"_s;
+    }
+    void theStoredCollectionShowsByName()
+    {
+        QFETCH(QString, collection);
+        QFETCH(QVariant, name);
+        QFETCH(QString, shown);
+        setRemindersPlace(m_settings, RemindersPlace::CalDav);
+        m_settings.setValue(calDavAddressKey, u"https://dav.example.org/"_s);
+        m_settings.setValue(calDavUserKey, u"alice"_s);
+        m_settings.setValue(calDavCollectionKey, collection);
+        if (name.isValid())
+            m_settings.setValue(CalDavSetup::collectionNameKey, name);
+        const auto run = start();
+        QCOMPARE(run->window.collectionBox()->count(), 1);
+        QCOMPARE(run->window.collectionBox()->currentText(), shown);
+    }
+
     // The server is chosen with the form: the reminders move there only once the server
     // has accepted the account, and the next opening shows the account without its password.
     void calDavAccountFromTheForm()
@@ -136,7 +163,7 @@ private slots:
         QCOMPARE(run->window.addressField()->text(), u"https://dav.example.org/"_s);
         QCOMPARE(run->window.userField()->text(), u"alice"_s);
         QVERIFY(run->window.passwordField()->text().isEmpty());
-        QCOMPARE(run->window.collectionBox()->currentText(), u"home"_s);
+        QCOMPARE(run->window.collectionBox()->currentText(), u"家"_s);
 
         // Back to this computer and to the server again: the account is kept meanwhile.
         QSignalSpy moved(&run->model, &SettingsModel::remindersPlaceChanged);
@@ -149,6 +176,7 @@ private slots:
 
         run->window.removeAccountButton()->click();
         QVERIFY(run->window.thisComputerButton()->isChecked());
+        QVERIFY(m_settings.readString(CalDavSetup::collectionNameKey).isEmpty());
         QTRY_VERIFY(m_keychain->removals > 0);
         QTRY_VERIFY(m_keychain->items.isEmpty());
     }

@@ -88,13 +88,13 @@ class TestTodoTab : public QObject {
                 m_opened.append(folder);
                 return m_openWorks;
             },
-            [this](const QString &text) { m_roomSaid.append(text); },
             [this] { return m_server; },
             [this](const QUrl &address) {
                 m_opened.append(address.toString());
                 return m_openWorks;
             },
         });
+        connect(m_list.get(), &TodoList::roomSays, this, [this](const QString &text) { m_roomSaid.append(text); });
         m_tab = std::make_unique<TodoTab>(*m_list);
         m_tab->resize(440, 260);
     }

@@ -43,8 +43,8 @@ int main(int argc, char **argv)
     Model model(data);
     ManualTime time(now);
     MemorySettings settings;
-    TodoList list(TodoList::Environment{store, settings, model, time, [] { QApplication::beep(); },
-        [](const QString &) { return false; }, [](const QString &) {}});
+    TodoList list(TodoList::Environment{
+        store, settings, model, time, [] { QApplication::beep(); }, [](const QString &) { return false; }});
     TodoTab tab(list);
     tab.setWindowTitle(QStringLiteral("ToDo"));
     tab.resize(440, 230);

@@ -18,7 +18,9 @@ public:
     using RemindersStore::RemindersStore;
 
     QString displayName() const override { return name; }
+    QString unavailableReason() const override { return unavailable; }
     RemindersAccess access() const override { return accessState; }
+    bool asksForAccess() const override { return asks; }
     void requestAccess(QObject *receiver, AccessDone done) override;
     void fetchDefaultList(QObject *receiver, ListDone done) override;
     void fetchIncomplete(std::optional<DueWindow> window, QObject *receiver, FetchDone done) override;
@@ -31,6 +33,10 @@ public:
 
     QString name = QStringLiteral("テスト用リマインダー");
     RemindersAccess accessState = RemindersAccess::NotDetermined;
+    // Why the store cannot be used; empty when it can.
+    QString unavailable;
+    // Whether access takes the user's yes; a server account's store needs none.
+    bool asks = true;
     // What the user answers to the next access request.
     bool userSaysYes = true;
     // The list new reminders go into; none acts out a store without one.
