@@ -12,6 +12,7 @@
 #include "dashboard/settings_model.h"
 #include "dashboard/todo_list.h"
 #include "data/secure_store.h"
+#include "platform/caldav_module.h"
 #include "platform/event_sound_factory.h"
 #include "platform/keychain_factory.h"
 #include "platform/reminders_store_factory.h"
@@ -71,7 +72,13 @@ std::unique_ptr<RemindersStore> AppDelegate::makeReminders()
     const std::optional<QString> dataFile = SecureStore::defaultFile();
     const std::optional<QString> dataFolder =
         dataFile ? std::optional(QFileInfo(*dataFile).absolutePath()) : std::nullopt;
-    return createRemindersStore(m_environment.settings, dataFolder, std::move(askUser), m_environment.time, password);
+    return createRemindersStore(m_environment.settings, dataFolder, std::move(askUser), m_environment.time, password,
+        [this] { return calDavBackend(); });
+}
+
+CalDavBackendLookup AppDelegate::calDavBackend() const
+{
+    return m_environment.calDavBackend ? m_environment.calDavBackend() : programCalDavModule();
 }
 
 void AppDelegate::replaceReminders()
@@ -277,10 +284,9 @@ void AppDelegate::openSettings()
             ? m_environment.makeLoginStart()
             : createLoginStart(QString::fromLatin1(appID), QCoreApplication::applicationFilePath());
         m_settingsModel = std::make_unique<SettingsModel>(m_environment.settings, *m_loginStart);
-        m_calDavDiscovery = std::make_unique<CalDavDiscovery>(m_environment.time);
         m_calDavSetup = std::make_unique<CalDavSetup>(m_environment.settings, *m_keychain,
             [this](const QString &address, const QString &user, const QString &password, CalDavDiscovery::Done done) {
-                m_calDavDiscovery->start(address, user, password, std::move(done));
+                discoverCalDav(address, user, password, std::move(done));
             });
         // Another place takes effect at once: the to-do tab and the watcher read the new store.
         connect(m_settingsModel.get(), &SettingsModel::remindersPlaceChanged, this, &AppDelegate::replaceReminders);
@@ -295,6 +301,26 @@ void AppDelegate::openSettings()
     m_settingsWindow->show();
     m_settingsWindow->raise();
     m_settingsWindow->activateWindow();
+}
+
+void AppDelegate::discoverCalDav(
+    const QString &address, const QString &userName, const QString &password, CalDavDiscovery::Done done)
+{
+    if (!m_calDavDiscovery) {
+        const CalDavBackendLookup found = calDavBackend();
+        if (!found.backend) {
+            // Answered later, as a server would be.
+            QMetaObject::invokeMethod(
+                this,
+                [done = std::move(done), problem = found.problem] {
+                    done(CalDavFailure{CalDavFailureKind::Unreachable, problem});
+                },
+                Qt::QueuedConnection);
+            return;
+        }
+        m_calDavDiscovery = found.backend->createDiscovery(m_environment.time);
+    }
+    m_calDavDiscovery->start(address, userName, password, std::move(done));
 }
 
 } // namespace zaz

@@ -11,6 +11,7 @@
 #include "dashboard/caldav_setup.h"
 #include "dashboard/dashboard_controller.h"
 #include "dashboard/settings_window.h"
+#include "platform/caldav_backend.h"
 #include "platform/event_sound.h"
 #include "platform/keychain_worker.h"
 #include "platform/login_start.h"
@@ -71,6 +72,9 @@ public:
         std::function<std::unique_ptr<EventSound>()> makeSound;
         // The keychain that holds the CalDAV account's password; left empty, the user's.
         std::function<std::unique_ptr<Keychain>()> makeKeychain;
+        // What reaches a CalDAV server, asked for once an account is used; left empty, the
+        // module loaded then.
+        FindCalDavBackend calDavBackend;
     };
 
     explicit AppDelegate(Environment environment);
@@ -102,6 +106,10 @@ private:
     // The CalDAV account's password as far as the keychain has answered; asks it when the
     // account is not the one asked about last.
     CalDavPassword calDavPassword();
+    CalDavBackendLookup calDavBackend() const;
+    // Asks the CalDAV server of the settings window's form for the account's collections.
+    void discoverCalDav(
+        const QString &address, const QString &userName, const QString &password, CalDavDiscovery::Done done);
     // Connects a server account without waiting for the to-do tab: its settings are the
     // user's yes, and the reminder watcher announces from the start.
     void connectCalDavAccount();
@@ -154,6 +162,7 @@ private:
     std::unique_ptr<Timer> m_focusAutoStartTimer;
     std::unique_ptr<LoginStart> m_loginStart;
     std::unique_ptr<SettingsModel> m_settingsModel;
+    // Made when the form first connects.
     std::unique_ptr<CalDavDiscovery> m_calDavDiscovery;
     std::unique_ptr<CalDavSetup> m_calDavSetup;
     std::unique_ptr<SettingsWindow> m_settingsWindow;

@@ -25,6 +25,7 @@
 #include "data/secure_store.h"
 #include "platform/keychain/key_file/key_file_keychain.h"
 #include "platform/keychain_worker.h"
+#include "platform/reminders/caldav/server_discovery.h"
 #include "platform/reminders_store_factory.h"
 #include "platform/settings/qsettings/system_settings_store.h"
 #include "platform/termination_request.h"
@@ -128,7 +129,7 @@ int main(int argc, char *argv[])
         QStringLiteral("zaz.desktop"), QCoreApplication::applicationFilePath(), folder.path(), {});
     zaz::SettingsModel settingsModel(settings, loginStart);
     zaz::KeychainWorker keychain(std::make_unique<zaz::KeyFileKeychain>(folder.filePath("keys")));
-    zaz::CalDavDiscovery discovery(time);
+    zaz::CalDavServerDiscovery discovery(time);
     zaz::CalDavSetup calDav(settings, keychain,
         [&](const QString &address, const QString &user, const QString &password, zaz::CalDavDiscovery::Done done) {
             discovery.start(address, user, password, std::move(done));

@@ -1,6 +1,5 @@
 #include "platform/reminders_store_factory.h"
 
-#include "platform/reminders/caldav/caldav_reminders_store.h"
 #include "platform/user_folders.h"
 
 #include <QDir>
@@ -148,7 +147,8 @@ QUrl remindersWebAddress(const SettingsStore &settings)
 }
 
 std::unique_ptr<RemindersStore> createRemindersStore(SettingsStore &settings, const std::optional<QString> &dataFolder,
-    VdirRemindersStore::AskUser askUser, TimeSource &time, const CalDavPassword &password)
+    VdirRemindersStore::AskUser askUser, TimeSource &time, const CalDavPassword &password,
+    const FindCalDavBackend &calDav)
 {
     if (configuredRemindersPlace(settings) == RemindersPlace::Folder)
         return createVdirRemindersStore(settings, dataFolder, std::move(askUser));
@@ -159,8 +159,12 @@ std::unique_ptr<RemindersStore> createRemindersStore(SettingsStore &settings, co
     else if (!password.password)
         unusable = password.problem.isEmpty() ? QStringLiteral("キーチェーンからパスワードを読み込んでいます…")
                                               : password.problem;
-    if (unusable.isEmpty())
-        return std::make_unique<CalDavRemindersStore>(account, *password.password, time);
+    if (unusable.isEmpty()) {
+        const CalDavBackendLookup found = calDav();
+        if (found.backend)
+            return found.backend->createStore(account, *password.password, time);
+        unusable = found.problem;
+    }
     // Names the server as the real store would, so the status line reads the same.
     const QString host = account.host();
     auto store = std::make_unique<VdirRemindersStore>(QString(),

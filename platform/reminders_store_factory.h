@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/time_source.h"
+#include "platform/caldav_backend.h"
 #include "platform/reminders/caldav/caldav_account.h"
 #include "platform/reminders/vdir/vdir_reminders_store.h"
 #include "platform/settings_store.h"
@@ -71,10 +72,12 @@ struct CalDavPassword {
 };
 
 // The user's reminders store as the settings choose it: a folder (see
-// createVdirRemindersStore) or the CalDAV account with `password`. Without a usable
-// account or password the CalDAV choice gives a store that is unavailable and says why.
-// `settings` and `time` must outlive the store.
+// createVdirRemindersStore) or the CalDAV account with `password`, made by the back-end
+// `calDav` gives, which is asked only then. Without a usable account, password or back-end
+// the CalDAV choice gives a store that is unavailable and says why. `settings` and `time`
+// must outlive the store.
 std::unique_ptr<RemindersStore> createRemindersStore(SettingsStore &settings, const std::optional<QString> &dataFolder,
-    VdirRemindersStore::AskUser askUser, TimeSource &time, const CalDavPassword &password);
+    VdirRemindersStore::AskUser askUser, TimeSource &time, const CalDavPassword &password,
+    const FindCalDavBackend &calDav);
 
 } // namespace zaz

@@ -74,6 +74,8 @@ struct Before {
     QByteArray dataFile;
     std::function<void(FakeRemindersStore &)> reminders;
     std::function<void(DummyKeychain &)> keychain = {};
+    // What reaches a CalDAV server; none by default.
+    FindCalDavBackend calDav = [] { return CalDavBackendLookup{nullptr, "no CalDAV in this test"}; };
 };
 
 // One run of the program against the test's settings and personal data in a temporary
@@ -123,7 +125,8 @@ struct Launch {
                       before.keychain(*made);
                   keychain = made.get();
                   return made;
-              }})
+              },
+              before.calDav})
     {
         // As in the program, the launch runs from the event loop, after what was posted
         // while everything was made.
@@ -501,6 +504,31 @@ private slots:
         QCOMPARE(m_settings.readString("remindersFolder"), folder.path());
         QCOMPARE(made, 2);
         QCOMPARE(launch.delegate.dashboard()->todoTab()->reminderStatus()->text(), "store 2をそのまま使います");
+    }
+
+    // The CalDAV back-end (HTTP, TLS) is asked for only when the form connects, not when the
+    // window opens; one that cannot be had is the reason in the line under the form.
+    void theCalDavFormSaysWhyItCannotConnect()
+    {
+        m_settings.setValue("companionLastGreetingDay", "2026-03-05");
+        int asked = 0;
+        Launch launch(morning, m_settings, {{}, {}, {}, [&asked] {
+                                                ++asked;
+                                                return CalDavBackendLookup{nullptr, "部品がありません"};
+                                            }});
+        launch.delegate.openSettings();
+        SettingsWindow *window = launch.delegate.settingsWindow();
+        window->calDavButton()->click();
+        QCOMPARE(asked, 0);
+        window->addressField()->setText("https://dav.example.org/");
+        window->userField()->setText("alice");
+        window->passwordField()->setText("pw");
+        window->connectButton()->click();
+        QTRY_VERIFY(window->calDavStatusLabel()->text().contains("部品がありません"));
+        QCOMPARE(window->calDavStatusLabel()->text(), "『dav.example.org』に接続できませんでした：部品がありません");
+        QCOMPARE(asked, 1);
+        QVERIFY(window->connectButton()->isEnabled());
+        QCOMPARE(configuredRemindersPlace(m_settings), RemindersPlace::Folder);
     }
 
     // RUVOVE_AUTOSTART_FOCUS set to exactly "1": a second after launch the dashboard opens

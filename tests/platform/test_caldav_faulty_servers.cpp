@@ -2,9 +2,9 @@
 // answers no real server would (loops, downgrades, endless or malformed bodies, conflicts).
 
 #include "platform/reminders/caldav/caldav_account.h"
-#include "platform/reminders/caldav/caldav_discovery.h"
 #include "platform/reminders/caldav/caldav_reminders_store.h"
 #include "platform/reminders/caldav/multistatus.h"
+#include "platform/reminders/caldav/server_discovery.h"
 #include "platform/reminders/caldav/url_policy.h"
 #include "platform/reminders/caldav/web_dav_client.h"
 #include "tests/support/fake_http_server.h"
@@ -140,6 +140,11 @@ private slots:
         QTest::newRow("plain http to this computer") << u"http://127.0.0.1:5232"_s << u"http://127.0.0.1:5232/"_s;
         QTest::newRow("localhost") << u"http://localhost/dav/"_s << u"http://localhost/dav/"_s;
         QTest::newRow("IPv6 loopback") << u"http://[::1]:8080/"_s << u"http://[::1]:8080/"_s;
+        QTest::newRow("loopback written short") << u"http://127.1:5232"_s << u"http://127.0.0.1:5232/"_s;
+        QTest::newRow("loopback mapped into IPv6") << u"http://[::ffff:7f00:1]/"_s << u"http://[::ffff:127.0.0.1]/"_s;
+        QTest::newRow("a name that looks like loopback") << u"http://127.0.0.999/"_s << QString();
+        QTest::newRow("loopback as a subdomain") << u"http://127.0.0.1.example.org/"_s << QString();
+        QTest::newRow("IPv6 that embeds 127") << u"http://[::127.0.0.1]/"_s << QString();
         QTest::newRow("credentials in the address") << u"https://me:secret@dav.example.org/"_s << QString();
         QTest::newRow("another scheme") << u"ftp://dav.example.org/"_s << QString();
         QTest::newRow("empty") << u"  "_s << QString();
@@ -154,7 +159,7 @@ private slots:
 
     void anUnusableAddressIsNeverContacted()
     {
-        CalDavDiscovery discovery(m_time);
+        CalDavServerDiscovery discovery(m_time);
         std::optional<CalDavDiscoveryResult> result;
         discovery.start(u"http://dav.example.org/"_s, u"user"_s, u"pw"_s, [&](CalDavDiscoveryResult r) { result = r; });
         QVERIFY(!result);

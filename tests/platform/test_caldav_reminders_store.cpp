@@ -1,8 +1,8 @@
 // The CalDAV store against a real server (Radicale, started by the test), with another
 // client of the same server writing items the way phones and other programs do.
 
-#include "platform/reminders/caldav/caldav_discovery.h"
 #include "platform/reminders/caldav/caldav_reminders_store.h"
+#include "platform/reminders/caldav/server_discovery.h"
 #include "tests/support/http_testing.h"
 #include "tests/support/manual_time.h"
 #include "tests/support/radicale_server.h"
@@ -56,7 +56,7 @@ class TestCalDavRemindersStore : public QObject {
     }
     CalDavDiscoveryResult discover(const QString &address, const QString &password = RadicaleServer::password)
     {
-        CalDavDiscovery discovery(m_time);
+        CalDavServerDiscovery discovery(m_time);
         std::optional<CalDavDiscoveryResult> result;
         discovery.start(address, RadicaleServer::userName, password, [&](CalDavDiscoveryResult r) { result = r; });
         if (!QTest::qWaitFor([&] { return result.has_value(); }, 20000))

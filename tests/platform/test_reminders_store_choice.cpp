@@ -1,7 +1,8 @@
 // Which reminders store the settings make: a folder's, or the CalDAV account's with the
-// password the keychain gave.
+// password the keychain gave, by a back-end asked for only then.
 
 #include "platform/reminders/caldav/caldav_reminders_store.h"
+#include "platform/reminders/caldav/network_backend.h"
 #include "platform/reminders_store_factory.h"
 #include "tests/support/manual_time.h"
 #include "tests/support/memory_settings.h"
@@ -73,10 +74,17 @@ private slots:
         for (auto it = settings.cbegin(); it != settings.cend(); ++it)
             store.setValue(it.key(), it.value());
         ManualTime time(QDateTime(QDate(2026, 3, 10), QTime(9, 30)));
+        int backendAsked = 0;
         const auto made = createRemindersStore(
-            store, data.path(), [](const QString &, auto) {}, time, password);
+            store, data.path(), [](const QString &, auto) {}, time, password,
+            [&] {
+                ++backendAsked;
+                return CalDavBackendLookup{&networkCalDavBackend(), {}};
+            });
         const auto *server = qobject_cast<const CalDavRemindersStore *>(made.get());
         QCOMPARE(server != nullptr, calDav);
+        // Loading the back-end maps HTTP and TLS into the program: only a store that uses it asks.
+        QCOMPARE(backendAsked, calDav ? 1 : 0);
         QCOMPARE(made->displayName(), displayName);
         QCOMPARE(made->unavailableReason(), unavailable);
         if (server) {
@@ -87,6 +95,24 @@ private slots:
         const bool chosen = settings.value(remindersPlaceKey) == u"caldav"_s;
         QCOMPARE(remindersWebAddress(store).isValid(),
             chosen && CalDavAccount::normalisedAddress(settings.value(calDavAddressKey)).isValid());
+    }
+
+    void aBackendThatCannotBeHadIsTheReason()
+    {
+        QTemporaryDir data;
+        MemorySettings store;
+        const Settings settings = account(u"dav.example.org"_s);
+        for (auto it = settings.cbegin(); it != settings.cend(); ++it)
+            store.setValue(it.key(), it.value());
+        ManualTime time(QDateTime(QDate(2026, 3, 10), QTime(9, 30)));
+        const auto made = createRemindersStore(
+            store, data.path(), [](const QString &, auto) {}, time, CalDavPassword{u"pw"_s, {}},
+            [] {
+                return CalDavBackendLookup{nullptr, u"部品がありません"_s};
+            });
+        QCOMPARE(made->displayName(), u"『dav.example.org』のリマインダー"_s);
+        QCOMPARE(made->unavailableReason(), u"部品がありません"_s);
+        QCOMPARE(made->access(), RemindersAccess::NotDetermined);
     }
 
     void passwordItemNamesUserAndServer_data()

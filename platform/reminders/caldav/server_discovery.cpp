@@ -1,4 +1,4 @@
-#include "platform/reminders/caldav/caldav_discovery.h"
+#include "platform/reminders/caldav/server_discovery.h"
 
 #include "platform/reminders/caldav/caldav_account.h"
 #include "platform/reminders/caldav/collection_finder.h"
@@ -6,26 +6,26 @@
 
 namespace zaz {
 
-struct CalDavDiscovery::Run {
+struct CalDavServerDiscovery::Run {
     // Deleted later, never from inside one of its own answers.
     QPointer<caldav::WebDavClient> client;
 };
 
-CalDavDiscovery::CalDavDiscovery(TimeSource &time, QObject *parent) : QObject(parent), m_time(time)
+CalDavServerDiscovery::CalDavServerDiscovery(TimeSource &time, QObject *parent) : QObject(parent), m_time(time)
 {
 }
 
-CalDavDiscovery::~CalDavDiscovery()
+CalDavServerDiscovery::~CalDavServerDiscovery()
 {
     cancel();
 }
 
-void CalDavDiscovery::setRequestTimeout(std::chrono::milliseconds timeout)
+void CalDavServerDiscovery::setRequestTimeout(std::chrono::milliseconds timeout)
 {
     m_timeout = timeout;
 }
 
-void CalDavDiscovery::start(const QString &address, const QString &userName, const QString &password, Done done)
+void CalDavServerDiscovery::start(const QString &address, const QString &userName, const QString &password, Done done)
 {
     cancel();
     auto run = std::make_shared<Run>();
@@ -54,7 +54,7 @@ void CalDavDiscovery::start(const QString &address, const QString &userName, con
     });
 }
 
-void CalDavDiscovery::cancel()
+void CalDavServerDiscovery::cancel()
 {
     if (m_run && m_run->client)
         m_run->client->deleteLater();
