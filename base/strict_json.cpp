@@ -41,6 +41,27 @@ int leadingPlainBytes(std::uint64_t flags)
     return 0;
 }
 
+// Writes eight bytes below 0x80 as eight UTF-16 units (bytes beyond may be written wrongly,
+// to be written again).
+void widenAscii(const unsigned char *in, char16_t *out)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint64_t word;
+        std::memcpy(&word, in, sizeof word);
+        // Four bytes spread over the four 16-bit lanes of a word.
+        const auto spread = [](std::uint64_t half) {
+            half = (half | half << 16) & 0x0000FFFF0000FFFF;
+            return (half | half << 8) & 0x00FF00FF00FF00FF;
+        };
+        const std::uint64_t low = spread(word & 0xFFFFFFFF);
+        const std::uint64_t high = spread(word >> 32);
+        std::memcpy(out, &low, sizeof low);
+        std::memcpy(out + 4, &high, sizeof high);
+    } else {
+        std::copy(in, in + 8, out);
+    }
+}
+
 // The first byte from `p` on that needs a second look inside a string: a quote, a
 // backslash or a control character; `end` when there is none. Most of a long text goes
 // by a word at a time.
@@ -261,8 +282,7 @@ private:
                 std::uint64_t word;
                 std::memcpy(&word, in, sizeof word);
                 const std::uint64_t flags = (word & highs) | bytesEqual(word, '\\');
-                for (int i = 0; i < 8; ++i)
-                    written[i] = in[i];
+                widenAscii(in, written);
                 const int plain = flags == 0 ? 8 : leadingPlainBytes(flags);
                 in += plain;
                 written += plain;

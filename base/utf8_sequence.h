@@ -6,8 +6,9 @@ namespace zaz::utf8 {
 // ASCII, to UTF-16 at `out`, and moves both past it. Nothing is written and false comes
 // back when the bytes are not well-formed UTF-8: a stray continuation byte, an overlong
 // form, an encoded surrogate, a code point beyond U+10FFFF, or a sequence cut short by
-// `stop`. Inline, because a text of non-Latin script calls it for nearly every character.
-inline bool decodeSequence(const unsigned char *&in, const unsigned char *stop, char16_t *&out)
+// `stop`. Always inline, as a text in a non-Latin script calls it for nearly every
+// character.
+[[gnu::always_inline]] inline bool decodeSequence(const unsigned char *&in, const unsigned char *stop, char16_t *&out)
 {
     const auto continues = [](unsigned char byte) { return (byte & 0xC0) == 0x80; };
     const unsigned lead = in[0];
