@@ -1,9 +1,9 @@
 #include "base/strict_json.h"
 
 #include "base/utf8_sequence.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
-
 #include <QSet>
 
 #include <algorithm>
