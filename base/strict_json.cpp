@@ -1,11 +1,13 @@
 #include "base/strict_json.h"
 
+#include "base/utf8_sequence.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSet>
-#include <QStringDecoder>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +17,69 @@
 namespace {
 
 constexpr int maxDepth = 512;
+
+// Bytes are looked at eight at a time, as one word, where a byte is flagged by its top bit.
+constexpr std::uint64_t ones = 0x0101010101010101;
+constexpr std::uint64_t highs = 0x8080808080808080;
+// The bytes below `n` (at most 0x80) flagged. Only flags above the lowest may be wrong,
+// set by a borrow from the byte below, so the lowest one always marks a true match.
+constexpr std::uint64_t bytesBelow(std::uint64_t word, unsigned n)
+{
+    return (word - ones * n) & ~word & highs;
+}
+constexpr std::uint64_t bytesEqual(std::uint64_t word, char c)
+{
+    return bytesBelow(word ^ (ones * static_cast<unsigned char>(c)), 1);
+}
+
+// How many bytes of a word come before the first that `flags` marks; on a machine that
+// orders a word's bytes otherwise, none (the caller then looks at each byte).
+int leadingPlainBytes(std::uint64_t flags)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        return std::countr_zero(flags) / 8;
+    return 0;
+}
+
+// Writes eight bytes below 0x80 as eight UTF-16 units (bytes beyond may be written wrongly,
+// to be written again).
+void widenAscii(const unsigned char *in, char16_t *out)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint64_t word;
+        std::memcpy(&word, in, sizeof word);
+        // Four bytes spread over the four 16-bit lanes of a word.
+        const auto spread = [](std::uint64_t half) {
+            half = (half | half << 16) & 0x0000FFFF0000FFFF;
+            return (half | half << 8) & 0x00FF00FF00FF00FF;
+        };
+        const std::uint64_t low = spread(word & 0xFFFFFFFF);
+        const std::uint64_t high = spread(word >> 32);
+        std::memcpy(out, &low, sizeof low);
+        std::memcpy(out + 4, &high, sizeof high);
+    } else {
+        std::copy(in, in + 8, out);
+    }
+}
+
+// The first byte from `p` on that needs a second look inside a string: a quote, a
+// backslash or a control character; `end` when there is none. Most of a long text goes
+// by a word at a time.
+const char *findStringSpecial(const char *p, const char *end)
+{
+    while (end - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        if (const std::uint64_t flags = bytesBelow(word, 0x20) | bytesEqual(word, '"') | bytesEqual(word, '\\')) {
+            p += leadingPlainBytes(flags);
+            break;
+        }
+        p += 8;
+    }
+    while (p != end && static_cast<unsigned char>(*p) >= 0x20 && *p != '"' && *p != '\\')
+        ++p;
+    return p;
+}
 
 class Parser {
 public:
@@ -35,10 +100,6 @@ public:
 private:
     const char *p;
     const char *end;
-    // Each string stands alone (a sequence cut short by the closing quote is invalid) and
-    // keeps a U+FEFF at its start. Its error flag, once set, stays set.
-    QStringDecoder m_utf8{
-        QStringDecoder::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom};
     // Every key read so far: the objects of a list repeat the same few keys, which then
     // share one string instead of each holding a copy.
     QSet<QString> m_keys;
@@ -170,51 +231,23 @@ private:
         return true;
     }
 
-    // From the opening quote to just past the closing one: the extent and the escapes are
-    // checked first, then the bytes are decoded in one go and the escapes, which decode
-    // as themselves, are replaced in place.
+    // From the opening quote to just past the closing one. The extent and the escapes are
+    // checked first; the text is then decoded once, straight into its string.
     bool string(QString &out)
     {
         ++p; // opening quote
         const char *const start = p;
-        bool escaped = false;
         for (;;) {
-            skipPlainBytes();
+            p = findStringSpecial(p, end);
             if (atEnd())
                 return false;
             const auto c = static_cast<unsigned char>(*p++);
             if (c == '"')
                 break;
-            if (c < 0x20)
+            if (c < 0x20 || !escape())
                 return false;
-            if (c == '\\') {
-                if (!escape())
-                    return false;
-                escaped = true;
-            }
         }
-        out = m_utf8(QByteArrayView(start, p - 1));
-        if (m_utf8.hasError())
-            return false;
-        if (escaped)
-            unescape(out);
-        return true;
-    }
-
-    // Skips whole words of eight bytes none of which is a quote, a backslash or a control
-    // character; most of a long text goes by this way.
-    void skipPlainBytes()
-    {
-        constexpr std::uint64_t ones = 0x0101010101010101;
-        constexpr std::uint64_t highs = 0x8080808080808080;
-        const auto anyBelow = [](std::uint64_t word, std::uint64_t n) { return (word - ones * n) & ~word & highs; };
-        while (end - p >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p, sizeof word);
-            if (anyBelow(word, 0x20) | anyBelow(word ^ (ones * '"'), 1) | anyBelow(word ^ (ones * '\\'), 1))
-                return;
-            p += 8;
-        }
+        return decode(QByteArrayView(start, p - 1), out);
     }
 
     bool escape()
@@ -231,50 +264,70 @@ private:
         return c == '"' || c == '\\' || c == '/' || c == 'b' || c == 'f' || c == 'n' || c == 'r' || c == 't';
     }
 
-    // Replaces the escapes, which escape() has checked, by what they stand for. A \u
-    // escape gives its UTF-16 unit as it is, paired or not, as Qt's reader does.
-    static void unescape(QString &text)
+    // The body of a string, whose escapes string() has checked, into `out`; false when it
+    // is not well-formed UTF-8. No byte gives more than one UTF-16 unit (a four-byte
+    // sequence gives two), so a buffer of as many units is never outgrown, and while eight
+    // bytes are left there is room for eight units. A \u escape gives its UTF-16 unit as
+    // it is, paired or not, as Qt's reader does; a U+FEFF at the start stays.
+    static bool decode(QByteArrayView text, QString &out)
     {
-        QChar *const first = text.data();
-        const QChar *in = first;
-        const QChar *const stop = first + text.size();
-        QChar *out = first;
-        const auto hex = [](QChar c) { return hexValue(char(c.unicode())); };
+        out = QString(text.size(), Qt::Uninitialized);
+        char16_t *const first = reinterpret_cast<char16_t *>(out.data());
+        char16_t *written = first;
+        const auto *in = reinterpret_cast<const unsigned char *>(text.data());
+        const auto *const stop = in + text.size();
         while (in != stop) {
-            const qsizetype plain = QStringView(in, stop).indexOf(u'\\');
-            const QChar *const slash = plain < 0 ? stop : in + plain;
-            out = std::copy(in, slash, out);
-            in = slash;
-            if (in == stop)
-                break;
-            const char16_t c = in[1].unicode();
-            in += 2;
-            switch (c) {
-            case u'b':
-                *out++ = u'\b';
-                break;
-            case u'f':
-                *out++ = u'\f';
-                break;
-            case u'n':
-                *out++ = u'\n';
-                break;
-            case u'r':
-                *out++ = u'\r';
-                break;
-            case u't':
-                *out++ = u'\t';
-                break;
-            case u'u':
-                *out++ = QChar(char16_t(hex(in[0]) << 12 | hex(in[1]) << 8 | hex(in[2]) << 4 | hex(in[3])));
-                in += 4;
-                break;
-            default:
-                *out++ = QChar(c);
-                break; // '"', '\\' or '/'
+            if (stop - in >= 8) {
+                // Eight units are written, as many as are plain ASCII are kept.
+                std::uint64_t word;
+                std::memcpy(&word, in, sizeof word);
+                const std::uint64_t flags = (word & highs) | bytesEqual(word, '\\');
+                widenAscii(in, written);
+                const int plain = flags == 0 ? 8 : leadingPlainBytes(flags);
+                in += plain;
+                written += plain;
+                if (plain == 8)
+                    continue;
+            }
+            if (*in == '\\') {
+                *written++ = unescaped(in);
+            } else if (*in < 0x80) {
+                *written++ = *in++;
+            } else {
+                // Text in a non-Latin script is mostly multi-byte sequences in a row.
+                do {
+                    if (!zaz::utf8::decodeSequence(in, stop, written))
+                        return false;
+                } while (in != stop && *in >= 0x80);
             }
         }
-        text.truncate(out - first);
+        out.truncate(written - first);
+        return true;
+    }
+
+    // The unit the escape at `in` stands for; moves `in` past it.
+    static char16_t unescaped(const unsigned char *&in)
+    {
+        const char c = in[1];
+        in += 2;
+        switch (c) {
+        case 'b':
+            return u'\b';
+        case 'f':
+            return u'\f';
+        case 'n':
+            return u'\n';
+        case 'r':
+            return u'\r';
+        case 't':
+            return u'\t';
+        case 'u':
+            in += 4;
+            return char16_t(hexValue(char(in[-4])) << 12 | hexValue(char(in[-3])) << 8 | hexValue(char(in[-2])) << 4 |
+                hexValue(char(in[-1])));
+        default:
+            return char16_t(c); // '"', '\\' or '/'
+        }
     }
 
     bool digits()

@@ -30,6 +30,31 @@ unsigned char *bytes(QByteArray &array)
 // OpenSSL takes lengths as int.
 static_assert(maxBoxSize <= std::numeric_limits<int>::max());
 
+bool sizeFits(QByteArrayView combined)
+{
+    return combined.size() >= overhead && combined.size() <= maxBoxSize;
+}
+
+// Decrypts the ciphertext of `combined`, whose size fits, to `plaintext`, which may be
+// the ciphertext's own bytes (GCM works in place), and checks the tag.
+bool decrypt(const DataKey &key, QByteArrayView combined, unsigned char *plaintext)
+{
+    const qsizetype length = combined.size() - overhead;
+    const unsigned char *nonce = bytes(combined);
+    const unsigned char *ciphertext = nonce + nonceSize;
+    // OpenSSL's tag setter takes a non-const pointer but only reads through it.
+    unsigned char tag[tagSize];
+    std::memcpy(tag, ciphertext + length, tagSize);
+
+    CipherContext context = newContext();
+    int written = 0;
+    int finalWritten = 0;
+    return context && EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce) == 1 &&
+        EVP_DecryptUpdate(context.get(), plaintext, &written, ciphertext, static_cast<int>(length)) == 1 &&
+        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, tagSize, tag) == 1 &&
+        EVP_DecryptFinal_ex(context.get(), plaintext + written, &finalWritten) == 1 && written + finalWritten == length;
+}
+
 } // namespace
 
 std::optional<QByteArray> seal(const DataKey &key, QByteArrayView plaintext)
@@ -69,25 +94,27 @@ std::optional<QByteArray> seal(const DataKey &key, QByteArray &&plaintext)
 
 std::optional<QByteArray> open(const DataKey &key, QByteArrayView combined)
 {
-    if (combined.size() < overhead || combined.size() > maxBoxSize)
+    if (!sizeFits(combined))
         return std::nullopt;
-    const qsizetype length = combined.size() - overhead;
-    const unsigned char *nonce = bytes(combined);
-    const unsigned char *ciphertext = nonce + nonceSize;
-    // OpenSSL's tag setter takes a non-const pointer but only reads through it.
-    QByteArray tag = combined.sliced(nonceSize + length).toByteArray();
-
-    QByteArray plaintext(length, Qt::Uninitialized);
-    CipherContext context = newContext();
-    int written = 0;
-    int finalWritten = 0;
-    if (!context || EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce) != 1 ||
-        EVP_DecryptUpdate(context.get(), bytes(plaintext), &written, ciphertext, static_cast<int>(length)) != 1 ||
-        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, tagSize, bytes(tag)) != 1 ||
-        EVP_DecryptFinal_ex(context.get(), bytes(plaintext) + written, &finalWritten) != 1 ||
-        written + finalWritten != length)
+    QByteArray plaintext(combined.size() - overhead, Qt::Uninitialized);
+    if (!decrypt(key, combined, bytes(plaintext)))
         return std::nullopt;
     return plaintext;
+}
+
+std::optional<QByteArray> open(const DataKey &key, QByteArray &&combined)
+{
+    QByteArray box = std::move(combined);
+    if (!sizeFits(box))
+        return std::nullopt;
+    unsigned char *const ciphertext = bytes(box) + nonceSize;
+    if (!decrypt(key, box, ciphertext))
+        return std::nullopt;
+    // Dropping the nonce from the front only moves the array's start, so the plaintext
+    // stays where it was decrypted.
+    box.chop(tagSize);
+    box.remove(0, nonceSize);
+    return box;
 }
 
 } // namespace zaz::sealed_box

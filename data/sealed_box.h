@@ -28,5 +28,8 @@ std::optional<QByteArray> seal(const DataKey &key, QByteArray &&plaintext);
 // The plaintext, or nothing when the box is shorter than 28 bytes or larger than
 // maxBoxSize, was altered, or was sealed under another key.
 std::optional<QByteArray> open(const DataKey &key, QByteArrayView combined);
+// The same, decrypting in the box's own buffer, which becomes the plaintext: a large
+// store is not held twice. The box is used up either way.
+std::optional<QByteArray> open(const DataKey &key, QByteArray &&combined);
 
 } // namespace zaz::sealed_box

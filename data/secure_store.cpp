@@ -139,13 +139,14 @@ StoredData SecureStore::load()
         claimWriting();
 
     // Anything but a missing file is a failure, never an empty answer.
-    const zaz::FileRead read = zaz::readRegularFile(m_file, sealed_box::maxBoxSize);
+    zaz::FileRead read = zaz::readRegularFile(m_file, sealed_box::maxBoxSize);
     if (read.outcome == zaz::FileRead::Outcome::Missing)
         return {};
     std::optional<StoredData> data;
     if (read.outcome == zaz::FileRead::Outcome::Ok) {
         if (std::optional<DataKey> key = this->key(false)) {
-            if (const std::optional<QByteArray> json = sealed_box::open(*key, read.bytes))
+            // Opened where it was read: the text is decoded from there once, into the records.
+            if (const std::optional<QByteArray> json = sealed_box::open(*key, std::move(read.bytes)))
                 data = decodeStoredData(*json);
             if (data)
                 m_fileKey = key;

@@ -1,5 +1,6 @@
 #include "data/sealed_box.h"
 #include "data/secure_store.h"
+#include "tests/support/benchmark_timing.h"
 #include "tests/support/dummy_keychain.h"
 
 #include <QTemporaryDir>
@@ -22,6 +23,22 @@ StoredData memoOf(qsizetype bytes)
     return data;
 }
 
+// Page faults per iteration: whether the large buffers of each iteration reuse memory the
+// allocator kept or fault fresh pages in weighs as much as the work on them.
+class PageFaults {
+public:
+    explicit PageFaults(benchmark::State &state) : m_state(state), m_before(BenchmarkTiming::minorPageFaults()) { }
+    ~PageFaults()
+    {
+        m_state.counters["faults"] =
+            benchmark::Counter(BenchmarkTiming::minorPageFaults() - m_before, benchmark::Counter::kAvgIterations);
+    }
+
+private:
+    benchmark::State &m_state;
+    double m_before;
+};
+
 const DataKey &benchKey()
 {
     static const DataKey key = *DataKey::generate();
@@ -41,6 +58,7 @@ void BM_EncodeAndSeal(benchmark::State &state)
 void BM_OpenAndDecode(benchmark::State &state)
 {
     const QByteArray box = *sealed_box::seal(benchKey(), *encodeStoredData(memoOf(state.range(0))));
+    const PageFaults faults(state);
     for (auto _ : state) {
         std::optional<StoredData> data = decodeStoredData(*sealed_box::open(benchKey(), box));
         benchmark::DoNotOptimize(data);
@@ -53,6 +71,7 @@ void BM_OpenAndDecode(benchmark::State &state)
 void BM_OpenAndDecodeText(benchmark::State &state)
 {
     const QByteArray box = *sealed_box::seal(benchKey(), *encodeStoredData(memoOf(state.range(0))));
+    const PageFaults faults(state);
     for (auto _ : state) {
         QString text = QString::fromUtf8(*sealed_box::open(benchKey(), box));
         benchmark::DoNotOptimize(text);
@@ -81,6 +100,7 @@ void BM_Load(benchmark::State &state)
     QTemporaryDir dir;
     SecureStore store(std::make_unique<DummyKeychain>(), dir.path() + QStringLiteral("/personal-data.bin"));
     store.save(memoOf(state.range(0)));
+    const PageFaults faults(state);
     for (auto _ : state) {
         StoredData data = store.load();
         benchmark::DoNotOptimize(data);

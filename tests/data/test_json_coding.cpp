@@ -273,6 +273,48 @@ private slots:
         QCOMPARE(parseStrictJson(text).has_value(), wellFormed);
     }
 
+    // String bodies, read eight bytes at a time where they allow it: each is tried at every
+    // position within a word and must read as Qt's reader reads it, well-formed or not.
+    void stringsReadAsQtReadsThem_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("two bytes, lowest") << QByteArray("\xC2\x80");
+        QTest::newRow("two bytes, overlong") << QByteArray("\xC1\xBF");
+        QTest::newRow("three bytes, lowest") << QByteArray("\xE0\xA0\x80");
+        QTest::newRow("three bytes, overlong") << QByteArray("\xE0\x9F\xBF");
+        QTest::newRow("last before the surrogates") << QByteArray("\xED\x9F\xBF");
+        QTest::newRow("encoded surrogate") << QByteArray("\xED\xA0\x80");
+        QTest::newRow("U+FFFF") << QByteArray("\xEF\xBF\xBF");
+        QTest::newRow("four bytes, lowest") << QByteArray("\xF0\x90\x80\x80");
+        QTest::newRow("four bytes, overlong") << QByteArray("\xF0\x8F\xBF\xBF");
+        QTest::newRow("highest code point") << QByteArray("\xF4\x8F\xBF\xBF");
+        QTest::newRow("beyond U+10FFFF") << QByteArray("\xF4\x90\x80\x80");
+        QTest::newRow("lead byte F5") << QByteArray("\xF5\x80\x80\x80");
+        QTest::newRow("byte FF") << QByteArray("\xFF");
+        QTest::newRow("stray continuation byte") << QByteArray("\x80");
+        QTest::newRow("cut short by ASCII") << QByteArray("\xE3\x81"
+                                                          "A");
+        QTest::newRow("cut short by the closing quote") << QByteArray("\xF0\x9F\x98");
+        QTest::newRow("cut short by an escape") << QByteArray("\xE3\x81\\n");
+        QTest::newRow("escapes among Japanese") << QByteArray(R"(日\"本\\語\n\u00e9\ud83d\ude00/)");
+        QTest::newRow("escaped lone surrogate") << QByteArray(R"(\udc00x)");
+        QTest::newRow("a line of a memo")
+            << QByteArray(R"(今日のメモ: 牛乳とパンを買う。\nMeeting at 10:00 \"team\" \\)");
+    }
+    void stringsReadAsQtReadsThem()
+    {
+        QFETCH(QByteArray, body);
+        for (qsizetype before = 0; before <= 8; ++before) {
+            const QByteArray text = "[\"" + QByteArray(before, 'a') + body + QByteArray(8 - before, 'z') + "\"]";
+            QJsonParseError error{};
+            const QJsonDocument asQt = QJsonDocument::fromJson(text, &error);
+            const std::optional<QJsonValue> value = parseStrictJson(text);
+            QVERIFY2(value.has_value() == (error.error == QJsonParseError::NoError), text.constData());
+            if (value)
+                QCOMPARE(value->toArray(), asQt.array());
+        }
+    }
+
     // Members are gathered and sorted before they go into the object: the order they are
     // written in must not matter, and of repeated keys the last one written counts.
     void objectsReadTheSameInAnyKeyOrder_data()
