@@ -1,5 +1,6 @@
 #include "app/app_delegate.h"
 #include "app/application_names.h"
+#include "app/companion_settings.h"
 #include "app/first_paint_watch.h"
 
 #include "base/app_identity.h"
@@ -28,9 +29,6 @@ using namespace std::chrono_literals;
 namespace zaz {
 
 namespace {
-
-const QString pinnedKey = QStringLiteral("companionPinned");
-const QString characterSizeKey = QStringLiteral("characterSize");
 
 std::unique_ptr<Keychain> userKeychain()
 {
@@ -143,7 +141,7 @@ void AppDelegate::applicationDidFinishLaunching()
     m_mainMenu.reset(buildMainMenu(nullptr));
 #endif
     makeCompanion();
-    if (m_environment.settings.readBool(pinnedKey, false))
+    if (m_environment.settings.readBool(companionPinnedKey, false))
         m_companion->setPinned(true);
     makeStatusItem();
     if (m_dashboard)

@@ -1,5 +1,6 @@
 #include "app/status_menu.h"
 
+#include "app/companion_settings.h"
 #include "base/desktop_texts.h"
 #include "companion/character_size.h"
 #include "companion/companion_presenter.h"
@@ -13,9 +14,6 @@
 namespace zaz {
 
 namespace {
-
-const QString pinnedKey = QStringLiteral("companionPinned");
-const QString characterSizeKey = QStringLiteral("characterSize");
 
 // The size submenu's entries in order: title and the setting's value.
 const std::pair<const char *, const char *> sizeEntries[] = {
@@ -55,7 +53,7 @@ StatusMenu::StatusMenu(Actions actions, CompanionPresenter &companion, SettingsS
     addEntry(m_menu, QStringLiteral("zazを呼ぶ"), actions.summon);
     m_pinnedItem = addEntry(m_menu, QStringLiteral("zazをずっと表示"), [this] { togglePinned(); });
     m_pinnedItem->setCheckable(true);
-    m_pinnedItem->setChecked(m_settings.readBool(pinnedKey, false));
+    m_pinnedItem->setChecked(m_settings.readBool(companionPinnedKey, false));
 
     QMenu *sizes = m_menu.addMenu(QStringLiteral("zazの大きさ"));
     const auto saved = characterSizeNamed(m_settings.readString(characterSizeKey));
@@ -81,7 +79,7 @@ void StatusMenu::togglePinned()
 {
     const bool pinned = !m_companion.pinned();
     m_companion.setPinned(pinned);
-    m_settings.setValue(pinnedKey, pinned);
+    m_settings.setValue(companionPinnedKey, pinned);
     m_pinnedItem->setChecked(pinned);
 }
 

@@ -14,7 +14,7 @@ namespace zaz {
 
 namespace {
 
-QPushButton *makeButton(const QString &title, QWidget *parent)
+QPushButton *makeReturnButton(const QString &title, QWidget *parent)
 {
     auto *button = new PushButton(title, parent);
     // Return presses the button with the focus, as Space does.
@@ -28,8 +28,8 @@ FocusPanel::FocusPanel(QWidget *parent)
     : QWidget(parent),
       m_display(new QLabel(this)),
       m_preset(new SegmentedControl({QStringLiteral("25分"), QStringLiteral("50分")}, this)),
-      m_toggle(makeButton(QStringLiteral("開始"), this)),
-      m_reset(makeButton(QStringLiteral("リセット"), this))
+      m_toggle(makeReturnButton(QStringLiteral("開始"), this)),
+      m_reset(makeReturnButton(QStringLiteral("リセット"), this))
 {
     QFont digits = m_display->font();
     digits.setPixelSize(44);

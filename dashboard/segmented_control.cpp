@@ -13,7 +13,7 @@ namespace zaz {
 
 namespace {
 
-constexpr qreal cornerRadius = 6;
+constexpr qreal segmentRadius = 6;
 constexpr int horizontalPadding = 12;
 constexpr int verticalPadding = 5;
 
@@ -114,11 +114,11 @@ void Segment::paintEvent(QPaintEvent *)
     // inner sides and is cut off there.
     QRectF shape = box;
     if (m_position == Position::first || m_position == Position::middle)
-        shape.setRight(shape.right() + 2 * cornerRadius);
+        shape.setRight(shape.right() + 2 * segmentRadius);
     if (m_position == Position::last || m_position == Position::middle)
-        shape.setLeft(shape.left() - 2 * cornerRadius);
+        shape.setLeft(shape.left() - 2 * segmentRadius);
     QPainterPath outline;
-    outline.addRoundedRect(shape, cornerRadius, cornerRadius);
+    outline.addRoundedRect(shape, segmentRadius, segmentRadius);
     painter.setClipRect(rect());
 
     const QPalette &colours = palette();
@@ -131,7 +131,7 @@ void Segment::paintEvent(QPaintEvent *)
         painter.drawLine(QPointF(box.right(), box.top()), QPointF(box.right(), box.bottom()));
     if (hasFocus()) {
         painter.setPen(QPen(isChecked() ? colours.color(QPalette::HighlightedText) : accent, 1, Qt::DotLine));
-        painter.drawRoundedRect(box.adjusted(3, 3, -3, -3), cornerRadius - 2, cornerRadius - 2);
+        painter.drawRoundedRect(box.adjusted(3, 3, -3, -3), segmentRadius - 2, segmentRadius - 2);
     }
 
     painter.setPen(isChecked() ? QColor(Qt::white) : colours.color(QPalette::ButtonText));

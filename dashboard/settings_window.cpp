@@ -25,13 +25,13 @@ namespace zaz {
 
 namespace {
 
-constexpr int spacing = 8;
+constexpr int controlSpacing = 8;
 
 QGroupBox *makeGroup(const QString &title, QWidget *parent)
 {
     auto *group = new QGroupBox(title, parent);
     auto *column = new QVBoxLayout(group);
-    column->setSpacing(spacing);
+    column->setSpacing(controlSpacing);
     return group;
 }
 
@@ -83,7 +83,7 @@ SettingsWindow::SettingsWindow(SettingsModel &model, CalDavSetup &calDav, Choose
     reminders->layout()->addWidget(m_thisComputer);
     reminders->layout()->addWidget(m_folder);
     auto *folderRow = new QHBoxLayout;
-    folderRow->setSpacing(spacing);
+    folderRow->setSpacing(controlSpacing);
     // Under the radio button's text.
     folderRow->setContentsMargins(m_folder->sizeHint().height(), 0, 0, 0);
     m_folderPath->setTextFormat(Qt::PlainText);
@@ -163,7 +163,7 @@ QWidget *SettingsWindow::buildCalDavForm()
     m_calDavStatus->setWordWrap(true);
 
     auto *buttonRow = new QHBoxLayout;
-    buttonRow->setSpacing(spacing);
+    buttonRow->setSpacing(controlSpacing);
     buttonRow->addWidget(m_connect);
     buttonRow->addWidget(m_removeAccount);
     buttonRow->addStretch();
@@ -171,7 +171,7 @@ QWidget *SettingsWindow::buildCalDavForm()
     auto *form = new QFormLayout(m_calDavForm);
     // Under the radio button's text.
     form->setContentsMargins(m_calDav->sizeHint().height(), 0, 0, 0);
-    form->setSpacing(spacing);
+    form->setSpacing(controlSpacing);
     form->addRow(QStringLiteral("アドレス"), m_address);
     form->addRow(QStringLiteral("ユーザー名"), m_user);
     form->addRow(QStringLiteral("パスワード"), m_password);

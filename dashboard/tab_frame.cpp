@@ -7,7 +7,7 @@ namespace zaz {
 
 namespace {
 
-constexpr qreal cornerRadius = 12;
+constexpr qreal frameRadius = 12;
 
 } // namespace
 
@@ -25,7 +25,7 @@ void TabFrame::paintEvent(QPaintEvent *)
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(QPen(palette().color(QPalette::Mid), 1));
     painter.setBrush(palette().color(QPalette::Base));
-    painter.drawRoundedRect(box, cornerRadius, cornerRadius);
+    painter.drawRoundedRect(box, frameRadius, frameRadius);
 }
 
 } // namespace zaz

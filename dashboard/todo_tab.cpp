@@ -19,7 +19,7 @@ namespace {
 
 constexpr int rowHeight = 36;
 constexpr int rowInset = 8;
-constexpr int spacing = 8;
+constexpr int rowSpacing = 8;
 constexpr int minimumListHeight = 105;
 // More than any row can show; cutting there keeps eliding cheap for huge titles.
 constexpr int longestShownTitle = 512;
@@ -53,7 +53,7 @@ public:
     }
 };
 
-QPushButton *makeButton(const QString &title, QWidget *parent)
+QPushButton *makePlainButton(const QString &title, QWidget *parent)
 {
     auto *button = new PushButton(title, parent);
     button->setAutoDefault(false);
@@ -68,9 +68,9 @@ TodoTab::TodoTab(TodoList &list, QWidget *parent)
       m_todoField(new QLineEdit(this)),
       m_reminderAdd(new QToolButton(this)),
       m_todoTable(new QListWidget(this)),
-      m_reminderDone(makeButton(QStringLiteral("完了"), this)),
-      m_openButton(makeButton(QStringLiteral("リマインダーを開く"), this)),
-      m_reminderConnect(makeButton(QStringLiteral("リマインダーと連携"), this)),
+      m_reminderDone(makePlainButton(QStringLiteral("完了"), this)),
+      m_openButton(makePlainButton(QStringLiteral("リマインダーを開く"), this)),
+      m_reminderConnect(makePlainButton(QStringLiteral("リマインダーと連携"), this)),
       m_reminderStatus(new QLabel(this))
 {
     m_todoField->setPlaceholderText(QStringLiteral("新しいリマインダー"));
@@ -86,7 +86,7 @@ TodoTab::TodoTab(TodoList &list, QWidget *parent)
     m_reminderAdd->setToolTip(QStringLiteral("追加"));
 
     auto *inputRow = new QHBoxLayout;
-    inputRow->setSpacing(spacing);
+    inputRow->setSpacing(rowSpacing);
     inputRow->addWidget(m_todoField, 1);
     inputRow->addWidget(m_reminderAdd);
 
@@ -104,7 +104,7 @@ TodoTab::TodoTab(TodoList &list, QWidget *parent)
     m_todoTable->setAccessibleName(QStringLiteral("リマインダー"));
 
     auto *buttonRow = new QHBoxLayout;
-    buttonRow->setSpacing(spacing);
+    buttonRow->setSpacing(rowSpacing);
     buttonRow->addWidget(m_reminderDone);
     buttonRow->addWidget(m_openButton);
     buttonRow->addStretch();
@@ -119,13 +119,13 @@ TodoTab::TodoTab(TodoList &list, QWidget *parent)
     m_reminderStatus->setTextFormat(Qt::PlainText);
 
     auto *statusRow = new QHBoxLayout;
-    statusRow->setSpacing(spacing);
+    statusRow->setSpacing(rowSpacing);
     statusRow->addWidget(m_reminderStatus, 1, Qt::AlignVCenter);
     statusRow->addWidget(m_reminderConnect, 0, Qt::AlignVCenter);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(spacing);
+    column->setSpacing(rowSpacing);
     column->addLayout(statusRow);
     column->addLayout(inputRow);
     column->addWidget(m_todoTable, 1);

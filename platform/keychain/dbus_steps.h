@@ -11,6 +11,9 @@
 
 namespace zaz {
 
+// Far above any key of ours: a larger secret from a keychain service is not one we wrote.
+constexpr qsizetype largestServiceSecret = 64 * 1024;
+
 // Sends a call and waits for its answer in an event loop of the calling thread, which
 // must be a conversation thread of its own: QThread::quit() on it ends the wait at once,
 // and the step then answers with an error.

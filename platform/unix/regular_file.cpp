@@ -14,7 +14,7 @@ namespace zaz {
 
 namespace {
 
-FileRead failure(QString error)
+FileRead failedRead(QString error)
 {
     return {FileRead::Outcome::Failed, {}, std::move(error)};
 }
@@ -33,7 +33,7 @@ FileRead notFound(const QString &path)
     for (int hop = 0; hop < 40 && end.isSymLink(); ++hop)
         end = QFileInfo(end.symLinkTarget());
     if (end.filePath() != path && !QFileInfo(end.absolutePath()).isDir())
-        return failure(QStringLiteral("broken symbolic link"));
+        return failedRead(QStringLiteral("broken symbolic link"));
     return {FileRead::Outcome::Missing, {}, {}};
 }
 
@@ -46,13 +46,13 @@ std::variant<int, FileRead> openChecked(
     if (regularOnly) {
         // Looked at before opening too, so that opening a device has no effect on it.
         if (::stat(name.constData(), &info) != 0)
-            return errno == ENOENT ? notFound(path) : failure(qt_error_string(errno));
+            return errno == ENOENT ? notFound(path) : failedRead(qt_error_string(errno));
         if (!S_ISREG(info.st_mode))
-            return failure(notRegularError());
+            return failedRead(notRegularError());
     }
     const int fd = ::open(name.constData(), flags | O_RDONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return errno == ENOENT ? notFound(path) : failure(qt_error_string(errno));
+        return errno == ENOENT ? notFound(path) : failedRead(qt_error_string(errno));
     QString error;
     if (::fstat(fd, &info) != 0)
         error = qt_error_string(errno);
@@ -63,10 +63,10 @@ std::variant<int, FileRead> openChecked(
     if (error.isEmpty())
         return fd;
     ::close(fd);
-    return failure(error);
+    return failedRead(error);
 }
 
-FileRead readFile(const QString &path, int flags, qsizetype maxSize, bool regularOnly)
+FileRead openAndRead(const QString &path, int flags, qsizetype maxSize, bool regularOnly)
 {
     struct stat info { };
     auto opened = openChecked(path, flags, maxSize, regularOnly, info);
@@ -101,9 +101,9 @@ FileRead readToEnd(int fd, qsizetype sizeHint, qsizetype maxSize)
     }
     ::close(fd);
     if (error)
-        return failure(qt_error_string(error));
+        return failedRead(qt_error_string(error));
     if (length > maxSize)
-        return failure(tooLargeError(maxSize));
+        return failedRead(tooLargeError(maxSize));
     bytes.truncate(length);
     return {FileRead::Outcome::Ok, std::move(bytes), {}};
 }
@@ -116,12 +116,12 @@ QString tooLargeError(qsizetype maxSize)
 FileRead readRegularFile(const QString &path, qsizetype maxSize)
 {
     // Opened without waiting: a FIFO put in place after the first look would block it.
-    return readFile(path, O_NONBLOCK, maxSize, true);
+    return openAndRead(path, O_NONBLOCK, maxSize, true);
 }
 
 FileRead readInputFile(const QString &path, qsizetype maxSize)
 {
-    return readFile(path, 0, maxSize, false);
+    return openAndRead(path, 0, maxSize, false);
 }
 
 } // namespace zaz

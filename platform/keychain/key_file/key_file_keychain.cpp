@@ -19,7 +19,7 @@ namespace zaz {
 namespace {
 
 // Secrets are keys, never large; anything bigger is not one of ours.
-constexpr qsizetype maxSecretSize = 4096;
+constexpr qsizetype largestKeyFile = 4096;
 
 Keychain::Result failure(int error, QString detail = {})
 {
@@ -100,7 +100,7 @@ Keychain::Result KeyFileKeychain::read(const QString &service, const QString &ac
         ::close(fd);
         return *refused;
     }
-    const FileRead read = readToEnd(fd, qsizetype(info.st_size), maxSecretSize);
+    const FileRead read = readToEnd(fd, qsizetype(info.st_size), largestKeyFile);
     if (read.outcome != FileRead::Outcome::Ok)
         return failure(EIO, read.error);
     return {Outcome::Ok, 0, read.bytes};

@@ -9,8 +9,6 @@ namespace zaz {
 namespace {
 
 const QString walletInterface = QStringLiteral("org.kde.KWallet");
-// Far above any key of ours: whatever is larger is not an entry we wrote.
-constexpr qsizetype maxSecretSize = 64 * 1024;
 constexpr qsizetype maxWalletNameSize = 1024;
 
 // The daemon's entry types.
@@ -100,7 +98,7 @@ Keychain::Result KWalletClient::read(const QString &service, const QString &acco
     if (!isReply(reply, text ? "s"_L1 : "ay"_L1))
         return failure();
     const QByteArray secret = text ? argumentAt<QString>(reply, 0).toUtf8() : argumentAt<QByteArray>(reply, 0);
-    if (secret.size() > maxSecretSize)
+    if (secret.size() > largestServiceSecret)
         return systemKeychainFailure(SystemKeychainStatus::Other);
     return {Keychain::Outcome::Ok, 0, secret};
 }

@@ -25,8 +25,6 @@ const QString itemInterface = QStringLiteral("org.freedesktop.Secret.Item");
 const QString promptInterface = QStringLiteral("org.freedesktop.Secret.Prompt");
 const QString sessionInterface = QStringLiteral("org.freedesktop.Secret.Session");
 const QString noPrompt = QStringLiteral("/");
-// Far above any key of ours: whatever is larger is not an item we wrote.
-constexpr qsizetype maxSecretSize = 64 * 1024;
 
 // The secret as the service passes it: (oayays).
 struct SecretValue {
@@ -256,7 +254,7 @@ Keychain::Result SecretServiceClient::read(const QString &service, const QString
         if (!isReply(reply, "(oayays)"_L1))
             return failure();
         const QByteArray value = argumentAt<SecretValue>(reply, 0).value;
-        if (value.size() > maxSecretSize)
+        if (value.size() > largestServiceSecret)
             return systemKeychainFailure(SystemKeychainStatus::Other);
         if (type == QLatin1String("plaintext"))
             return {Keychain::Outcome::Ok, 0, value};

@@ -1,5 +1,6 @@
 #include "platform/reminders/ical/todo_recurrence.h"
 
+#include "platform/reminders/ical/ical_values.h"
 #include "platform/reminders/ical/todo_item.h"
 
 #include <libical/ical.h>
@@ -13,15 +14,6 @@ namespace zaz::ical {
 namespace {
 
 using Kind = NextOccurrence::Kind;
-
-struct IteratorFree {
-    void operator()(icalrecur_iterator *iterator) const { icalrecur_iterator_free(iterator); }
-};
-
-icaltimetype utcTime(const QDateTime &when)
-{
-    return icaltime_from_timet_with_zone(when.toSecsSinceEpoch(), 0, icaltimezone_get_utc_timezone());
-}
 
 bool isExcluded(icalcomponent *todo, const icaltimetype &time)
 {
@@ -62,7 +54,7 @@ struct Found {
 std::optional<Found> firstAfter(
     icalcomponent *todo, const icalrecurrencetype &rule, const icaltimetype &anchor, bool &searchedOut)
 {
-    std::unique_ptr<icalrecur_iterator, IteratorFree> iterator(icalrecur_iterator_new(rule, anchor));
+    RecurrenceIterator iterator(icalrecur_iterator_new(rule, anchor));
     searchedOut = false;
     if (!iterator) {
         searchedOut = true;

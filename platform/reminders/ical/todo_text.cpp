@@ -1,6 +1,7 @@
 #include "platform/reminders/ical/todo_text.h"
 
 #include "platform/reminders/ical/ical_document.h"
+#include "platform/reminders/ical/ical_values.h"
 #include "platform/reminders/ical/todo_item.h"
 
 #include <libical/ical.h>
@@ -12,11 +13,6 @@
 namespace zaz::ical {
 
 namespace {
-
-icaltimetype utcTime(const QDateTime &when)
-{
-    return icaltime_from_timet_with_zone(when.toSecsSinceEpoch(), 0, icaltimezone_get_utc_timezone());
-}
 
 // Takes ownership of `property` and gives its text, folded, each line ending in CRLF.
 QByteArray propertyText(icalproperty *property)

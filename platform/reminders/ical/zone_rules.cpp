@@ -1,10 +1,9 @@
 #include "platform/reminders/ical/zone_rules.h"
 
 #include "platform/reminders/ical/ical_limits.h"
+#include "platform/reminders/ical/ical_values.h"
 
 #include <libical/ical.h>
-
-#include <memory>
 
 namespace zaz::ical {
 
@@ -12,10 +11,6 @@ namespace {
 
 // The last year libical expands a time zone to (its own bound on time_t years).
 constexpr int lastExpandedYear = 2582;
-
-struct IteratorFree {
-    void operator()(icalrecur_iterator *iterator) const { icalrecur_iterator_free(iterator); }
-};
 
 // The start of a STANDARD or DAYLIGHT part as libical takes it: its last DTSTART.
 icaltimetype startOf(icalcomponent *observance)
@@ -39,7 +34,7 @@ bool countChanges(icalcomponent *observance, int &changes, const QDeadlineTimer 
         // changes inside one step of libical's iterator, where no budget can stop it.
         if (rule.freq != ICAL_YEARLY_RECURRENCE)
             return false;
-        const std::unique_ptr<icalrecur_iterator, IteratorFree> iterator(icalrecur_iterator_new(rule, start));
+        const RecurrenceIterator iterator(icalrecur_iterator_new(rule, start));
         if (!iterator)
             continue; // libical skips such a rule too
         for (icaltimetype change = icalrecur_iterator_next(iterator.get());

@@ -30,7 +30,7 @@ QString describeError(const QString &path, int error)
     return path + QStringLiteral(": ") + qt_error_string(error);
 }
 
-std::optional<QByteArray> readFile(const QString &folder, const QString &fileName)
+std::optional<QByteArray> readFileIn(const QString &folder, const QString &fileName)
 {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -44,7 +44,7 @@ std::optional<QByteArray> readFile(const QString &folder, const QString &fileNam
 // characters; none when the file is absent or says nothing.
 QString displayNameIn(const QString &folder)
 {
-    const std::optional<QByteArray> bytes = readFile(folder, displayNameFile);
+    const std::optional<QByteArray> bytes = readFileIn(folder, displayNameFile);
     if (!bytes)
         return {};
     QString name = QString::fromUtf8(bytes->first(qMin<qsizetype>(bytes->size(), 1024))).section(u'\n', 0, 0);
@@ -272,7 +272,7 @@ std::optional<QString> VdirCatalog::complete(const ListFolder &folder, QString f
     // Nothing but the completion is ever written back into a stored item.
     if (!reminder.completed)
         return std::nullopt;
-    std::optional<QByteArray> bytes = readFile(folder.path, fileName);
+    std::optional<QByteArray> bytes = readFileIn(folder.path, fileName);
     ical::IcalDocument document = bytes ? ical::readIcalDocument(*bytes) : ical::IcalDocument{};
     const bool sameItem =
         document.kind == ical::IcalDocument::Kind::Todo && ical::readTodoItem(document).uid == reminder.identifier;
@@ -284,7 +284,7 @@ std::optional<QString> VdirCatalog::complete(const ListFolder &folder, QString f
             return std::nullopt;
         }
         fileName = *found;
-        bytes = readFile(folder.path, fileName);
+        bytes = readFileIn(folder.path, fileName);
         document = bytes ? ical::readIcalDocument(*bytes) : ical::IcalDocument{};
     }
     const QString path = folder.path + u'/' + fileName;
