@@ -2,9 +2,11 @@
 #include "app/application_names.h"
 #include "app/companion_settings.h"
 #include "app/first_paint_watch.h"
+#include "app/reminder_alerts.h"
 
 #include "base/app_identity.h"
 #include "companion/character_size.h"
+#include "companion/reminder_snoozes.h"
 #include "companion/reminder_watcher.h"
 #include "dashboard/dashboard_controller.h"
 #include "dashboard/focus_settings.h"
@@ -14,6 +16,7 @@
 #include "dashboard/todo_list.h"
 #include "data/secure_store.h"
 #include "platform/caldav_module.h"
+#include "platform/desktop_notifications_factory.h"
 #include "platform/event_sound_factory.h"
 #include "platform/keychain_factory.h"
 #include "platform/reminders_store_factory.h"
@@ -111,6 +114,15 @@ TodoList &AppDelegate::todoList()
         m_todoList = std::make_unique<TodoList>(TodoList::Environment{*m_reminders, m_environment.settings,
             m_environment.model(), m_environment.time, &QApplication::beep, TodoList::openWithDesktop,
             [this] { return remindersWebAddress(m_environment.settings); }});
+        // What the list shows or completes, the status item and notifications follow.
+        connect(m_todoList.get(), &TodoList::cameIntoView, this, [this] {
+            if (m_reminderAlerts)
+                m_reminderAlerts->todoSeen();
+        });
+        connect(m_todoList.get(), &TodoList::completed, this, [this](const QString &identifier) {
+            if (m_reminderAlerts)
+                m_reminderAlerts->completed(identifier);
+        });
     }
     return *m_todoList;
 }
@@ -268,11 +280,31 @@ void AppDelegate::watchStorage()
 
 void AppDelegate::watchReminders()
 {
-    m_reminderWatcher = std::make_unique<ReminderWatcher>(*m_reminders, m_environment.time, m_environment.settings);
-    m_reminderWatcher->onDue = [this](const Reminder &reminder) {
-        m_companion->show(CompanionEvent::reminderDue(reminder.title));
+    m_notifications =
+        m_environment.makeNotifications ? m_environment.makeNotifications() : createDesktopNotifications();
+    m_reminderAlerts = std::make_unique<ReminderAlerts>(ReminderAlerts::Environment{*m_reminders,
+        m_environment.settings, m_environment.time, m_notifications.get(), m_sound.get(), &QApplication::beep});
+    m_reminderSnoozes = std::make_unique<ReminderSnoozes>(*m_reminders, m_environment.time, m_environment.settings);
+    m_reminderAlerts->onUnseenChanged = [this](
+                                            const QStringList &titles) { m_statusFace->showUnseenReminders(titles); };
+    m_reminderAlerts->onOpenTodo = [this] { dashboard()->present(QStringLiteral("ToDo")); };
+    m_reminderAlerts->onSnooze = [this](const Reminder &reminder) { m_reminderSnoozes->snooze(reminder); };
+    m_reminderAlerts->onCompleted = [this] {
+        if (m_todoList && m_todoList->shown())
+            m_todoList->loadReminders();
     };
+    m_reminderSnoozes->onDue = [this](const Reminder &reminder) { announceReminder(reminder); };
+    m_reminderSnoozes->start();
+
+    m_reminderWatcher = std::make_unique<ReminderWatcher>(*m_reminders, m_environment.time, m_environment.settings);
+    m_reminderWatcher->onDue = [this](const Reminder &reminder) { announceReminder(reminder); };
     m_reminderWatcher->start();
+}
+
+void AppDelegate::announceReminder(const Reminder &reminder)
+{
+    m_companion->show(CompanionEvent::reminderDue(reminder.title));
+    m_reminderAlerts->announce(reminder);
 }
 
 void AppDelegate::openSettings()

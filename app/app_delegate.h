@@ -12,6 +12,7 @@
 #include "dashboard/dashboard_controller.h"
 #include "dashboard/settings_window.h"
 #include "platform/caldav_backend.h"
+#include "platform/desktop_notifications.h"
 #include "platform/event_sound.h"
 #include "platform/keychain_worker.h"
 #include "platform/login_start.h"
@@ -32,6 +33,8 @@ class QMenuBar;
 namespace zaz {
 
 class Model;
+class ReminderAlerts;
+class ReminderSnoozes;
 class ReminderWatcher;
 class SecureStore;
 class SettingsModel;
@@ -75,6 +78,9 @@ public:
         // What reaches a CalDAV server, asked for once an account is used; left empty, the
         // module loaded then.
         FindCalDavBackend calDavBackend;
+        // The desktop's notifications, made once the launch is done; left empty, the
+        // session's notification service.
+        std::function<std::unique_ptr<DesktopNotifications>()> makeNotifications;
     };
 
     explicit AppDelegate(Environment environment);
@@ -129,6 +135,9 @@ private:
     void finishLaunching();
     void watchStorage();
     void watchReminders();
+    // A reminder due, or due again after being put off: the companion says it, and the
+    // desktop is told.
+    void announceReminder(const Reminder &reminder);
     // The hand-off to Dirivo, made on first use; it reads the desktop's application entries.
     DirivoHandOff &handOff();
 
@@ -157,6 +166,9 @@ private:
     // The face and the countdown in m_status.
     std::unique_ptr<StatusFace> m_statusFace;
     StorageAlert m_storageAlert;
+    std::unique_ptr<DesktopNotifications> m_notifications;
+    std::unique_ptr<ReminderAlerts> m_reminderAlerts;
+    std::unique_ptr<ReminderSnoozes> m_reminderSnoozes;
     std::unique_ptr<ReminderWatcher> m_reminderWatcher;
     DailyGreeting m_greeting;
     std::unique_ptr<Timer> m_focusAutoStartTimer;

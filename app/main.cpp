@@ -65,7 +65,7 @@ int main(int argc, char *argv[])
     zaz::SystemSettingsStore settings;
     // The personal data is read from its file once the companion is on screen.
     zaz::AppDelegate delegate(
-        {time, settings, &zaz::Model::shared, zaz::SecureStore::shared(), {}, {}, {}, {}, {}, {}, {}, {}});
+        {time, settings, &zaz::Model::shared, zaz::SecureStore::shared(), {}, {}, {}, {}, {}, {}, {}, {}, {}});
     QTimer::singleShot(0, &delegate, &zaz::AppDelegate::applicationDidFinishLaunching);
     // Started again while running: the dashboard comes forward.
     instance->serve([&delegate] { delegate.dashboard()->present(); }, time);

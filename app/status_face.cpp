@@ -17,6 +17,9 @@ const QString toolTipTitle = QStringLiteral("zaz");
 // The widest countdown shown, so panels keep the label's width steady.
 const QString countdownGuide = QStringLiteral(" 00:00");
 
+// How many reminder titles the tooltip lists; the rest are counted.
+constexpr qsizetype listedTitles = 3;
+
 // A four-pointed star centred at (x, y) with arms `radius` long, on an 18-unit grid.
 QPainterPath star(qreal x, qreal y, qreal radius)
 {
@@ -120,6 +123,27 @@ QList<QImage> withTimeRing(QList<QImage> pictures, double fractionLeft)
     return pictures;
 }
 
+QList<QImage> withAttentionDot(QList<QImage> pictures)
+{
+    for (QImage &picture : pictures) {
+        picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const qreal size = std::min(picture.width(), picture.height());
+        // A third of the picture across, with a clear edge so it stands apart from the face.
+        const qreal diameter = std::round(size / 3);
+        const QRectF dot(size - diameter, 0, diameter, diameter);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setCompositionMode(QPainter::CompositionMode_Clear);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        painter.drawEllipse(dot.adjusted(-1, -1, 1, 1));
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setBrush(accent);
+        painter.drawEllipse(dot);
+    }
+    return pictures;
+}
+
 std::optional<QString> statusFaceAfter(const CompanionEvent &event)
 {
     switch (event.kind()) {
@@ -173,6 +197,29 @@ void StatusFace::showRemaining(std::optional<qint64> seconds, qint64 length)
     update();
 }
 
+void StatusFace::showUnseenReminders(const QStringList &titles)
+{
+    if (titles == m_unseen)
+        return;
+    m_unseen = titles;
+    // Drawn again, with or without the dot.
+    m_drawn.reset();
+    update();
+}
+
+QString StatusFace::toolTipText() const
+{
+    QStringList lines;
+    if (m_seconds)
+        lines << QStringLiteral("残り ") + countdownText(*m_seconds).trimmed();
+    // Hosts may read the text as markup: a title is text, whatever it holds.
+    for (const QString &title : m_unseen.mid(0, listedTitles))
+        lines << QStringLiteral("リマインダー：") + title.toHtmlEscaped();
+    if (m_unseen.size() > listedTitles)
+        lines << QStringLiteral("ほか%1件").arg(m_unseen.size() - listedTitles);
+    return lines.join(QLatin1Char('\n'));
+}
+
 void StatusFace::update()
 {
     if (!m_item)
@@ -181,8 +228,7 @@ void StatusFace::update()
     // shows the time twice rather than not at all.
     const bool labelShown = m_item->showsLabel();
     m_item->setLabel(m_seconds ? countdownText(*m_seconds) : QString(), m_seconds ? countdownGuide : QString());
-    m_item->setToolTip(
-        toolTipTitle, m_seconds ? QStringLiteral("残り ") + countdownText(*m_seconds).trimmed() : QString());
+    m_item->setToolTip(toolTipTitle, toolTipText());
 
     // The ring's minutes: left, and of the whole countdown.
     std::optional<std::pair<qint64, qint64>> ring;
@@ -198,6 +244,7 @@ void StatusFace::update()
         pictures = sparklesSymbol();
     if (ring)
         pictures = withTimeRing(std::move(pictures), double(ring->first) / double(ring->second));
+    m_item->setAttention(m_unseen.isEmpty() ? QList<QImage>() : withAttentionDot(pictures));
     m_item->setIcon(pictures);
 }
 

@@ -42,6 +42,17 @@ void SettingsModel::setFocusEndSound(bool on)
     setProblem({});
 }
 
+bool SettingsModel::reminderNotifications() const
+{
+    return m_settings.readBool(reminderNotificationsKey, true);
+}
+
+void SettingsModel::setReminderNotifications(bool on)
+{
+    m_settings.setValue(reminderNotificationsKey, on);
+    setProblem({});
+}
+
 QString SettingsModel::remindersFolder() const
 {
     return configuredRemindersFolder(m_settings);

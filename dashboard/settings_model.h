@@ -8,8 +8,13 @@ namespace zaz {
 class LoginStart;
 class SettingsStore;
 
+// The setting that says whether an announced reminder also shows as a desktop
+// notification (a boolean, true when unset).
+inline const QString reminderNotificationsKey = QStringLiteral("reminderNotifications");
+
 // What the settings window shows and changes, apart from its widgets: starting at login,
-// the sound at the end of a countdown, and where the reminders live (this computer, a
+// the sound at the end of a countdown and with each reminder, desktop notifications of
+// reminders, and where the reminders live (this computer, a
 // folder of the user's, or the CalDAV account that CalDavSetup edits). Each change is
 // stored at once and read back by the next start. Choosing another place deletes nothing.
 class SettingsModel : public QObject {
@@ -25,6 +30,9 @@ public:
 
     bool focusEndSound() const;
     void setFocusEndSound(bool on);
+
+    bool reminderNotifications() const;
+    void setReminderNotifications(bool on);
 
     // The folder of list folders (a vdir) the user chose for the reminders, as set; empty
     // when they live in the program's own folder on this computer.

@@ -59,7 +59,8 @@ SettingsWindow::SettingsWindow(SettingsModel &model, CalDavSetup &calDav, Choose
       m_calDavSetup(calDav),
       m_chooseFolderDialog(std::move(folderDialog)),
       m_loginStart(new QCheckBox(QStringLiteral("ログインしたらzazを起動する"), this)),
-      m_sound(new QCheckBox(QStringLiteral("集中タイマーの終わりを音で知らせる"), this)),
+      m_sound(new QCheckBox(QStringLiteral("音で知らせる"), this)),
+      m_notifications(new QCheckBox(QStringLiteral("リマインダーをデスクトップ通知でも知らせる"), this)),
       m_thisComputer(new QRadioButton(QStringLiteral("この端末（zazのフォルダ）"), this)),
       m_folder(new QRadioButton(QStringLiteral("ほかのフォルダ（vdir）"), this)),
       m_folderPath(new QLabel(this)),
@@ -72,8 +73,10 @@ SettingsWindow::SettingsWindow(SettingsModel &model, CalDavSetup &calDav, Choose
     QGroupBox *start = makeGroup(QStringLiteral("起動"), this);
     start->layout()->addWidget(m_loginStart);
 
-    QGroupBox *focus = makeGroup(QStringLiteral("集中タイマー"), this);
+    // The sound goes with a countdown's end and with each reminder.
+    QGroupBox *focus = makeGroup(QStringLiteral("お知らせ"), this);
     focus->layout()->addWidget(m_sound);
+    focus->layout()->addWidget(m_notifications);
 
     QGroupBox *reminders = makeGroup(QStringLiteral("リマインダーの保存先"), this);
     auto *places = new QButtonGroup(this);
@@ -117,6 +120,7 @@ SettingsWindow::SettingsWindow(SettingsModel &model, CalDavSetup &calDav, Choose
 
     connect(m_loginStart, &QCheckBox::clicked, this, [this](bool on) { m_model.setStartsAtLogin(on); });
     connect(m_sound, &QCheckBox::clicked, this, [this](bool on) { m_model.setFocusEndSound(on); });
+    connect(m_notifications, &QCheckBox::clicked, this, [this](bool on) { m_model.setReminderNotifications(on); });
     connect(m_thisComputer, &QRadioButton::clicked, this, [this] {
         m_calDavChosen = false;
         m_model.setRemindersFolder({});
@@ -265,6 +269,7 @@ void SettingsWindow::showModel()
 {
     m_loginStart->setChecked(m_model.startsAtLogin());
     m_sound->setChecked(m_model.focusEndSound());
+    m_notifications->setChecked(m_model.reminderNotifications());
     const QString folder = m_model.remindersFolder();
     switch (m_calDavChosen ? SettingsModel::Place::CalDav : m_model.remindersPlace()) {
     case SettingsModel::Place::ThisComputer:

@@ -17,8 +17,8 @@ class CalDavSetup;
 class SettingsModel;
 
 // The program's one settings window: starting at login, the sound at the end of a
-// countdown, and where the reminders live (this computer, a folder of list folders chosen
-// with a folder dialog, or a CalDAV server: its address, user name and password, a button
+// countdown and with each reminder, desktop notifications of reminders, and where the reminders live (this computer, a
+// folder of list folders chosen with a folder dialog, or a CalDAV server: its address, user name and password, a button
 // that connects, and the collection for new reminders). Changes apply at once; there is
 // nothing to confirm, except that a server's account counts once the server accepts it.
 class SettingsWindow : public QDialog {
@@ -36,6 +36,7 @@ public:
 
     QCheckBox *loginStartBox() const { return m_loginStart; }
     QCheckBox *soundBox() const { return m_sound; }
+    QCheckBox *notificationsBox() const { return m_notifications; }
     QRadioButton *thisComputerButton() const { return m_thisComputer; }
     QRadioButton *folderButton() const { return m_folder; }
     QPushButton *chooseFolderButton() const { return m_chooseFolder; }
@@ -68,6 +69,7 @@ private:
     ChooseFolder m_chooseFolderDialog;
     QCheckBox *m_loginStart;
     QCheckBox *m_sound;
+    QCheckBox *m_notifications;
     QRadioButton *m_thisComputer;
     QRadioButton *m_folder;
     QLabel *m_folderPath;

@@ -83,6 +83,7 @@ void TodoList::setShown(bool shown)
 {
     m_shown = shown;
     if (shown) {
+        emit cameIntoView();
         refreshAuthorization();
         if (m_state == State::NotConnected && !m_environment.store.asksForAccess())
             connectReminders();
@@ -221,6 +222,7 @@ void TodoList::complete(int row)
             setStatus(completeFailed);
             return;
         }
+        emit completed(identifier);
         // Deleted elsewhere meanwhile: there is nothing left to complete, and its row goes.
         if (result.gone.contains(identifier)) {
             m_reminders.removeIf([&](const Reminder &shown) { return shown.identifier == identifier; });

@@ -87,6 +87,10 @@ signals:
     void changed();
     // A reminder titled `title` was added.
     void added(const QString &title);
+    // The reminder `identifier` was completed here.
+    void completed(const QString &identifier);
+    // The list came on show.
+    void cameIntoView();
     // A sentence for the room to say, where a room is on show.
     void roomSays(const QString &text);
 

@@ -26,6 +26,9 @@ public:
     // What shows when the pointer rests on the item: a title and, under it, a line of
     // text (none when empty).
     virtual void setToolTip(const QString &title, const QString &text) = 0;
+    // While `sizes` is not empty the item asks for the user's attention, showing that
+    // picture (at several sizes) in place of its own; an empty list ends the request.
+    virtual void setAttention(const QList<QImage> &sizes) = 0;
     // The menu opened by the item; it stays the caller's and must outlive the item.
     virtual void setMenu(QMenu *menu) = 0;
     // Whether a panel currently shows status items at all.

@@ -126,7 +126,7 @@ struct Launch {
                   keychain = made.get();
                   return made;
               },
-              before.calDav})
+              before.calDav, [] { return std::unique_ptr<DesktopNotifications>(); }})
     {
         // As in the program, the launch runs from the event loop, after what was posted
         // while everything was made.
@@ -344,6 +344,24 @@ private slots:
         // The dashboard's to-do tab lists the same store's reminders.
         launch.delegate.dashboard()->present("ToDo");
         QTRY_COMPARE(launch.delegate.dashboard()->todoTab()->todoTable()->count(), 2);
+    }
+
+    // An announcement also sounds and asks for attention in the status item, with the
+    // title in its tooltip, until the to-do tab shows.
+    void aDueReminderAsksForAttentionUntilTheListShows()
+    {
+        m_settings.setValue("companionLastGreetingDay", "2026-03-05");
+        Launch launch(morning, m_settings, {{}, [](FakeRemindersStore &store) {
+                                                store.accessState = RemindersAccess::Granted;
+                                                dueOnTheServer(store);
+                                            }});
+        QTRY_COMPARE(launch.said(), CompanionEvent::reminderDue("請求書を払う").message());
+        QVERIFY(!launch.status->attention.isEmpty());
+        QCOMPARE(launch.status->toolTipText, "リマインダー：請求書を払う");
+        QCOMPARE(launch.sound->requested, QStringList{"message-new-instant"});
+        launch.delegate.dashboard()->present("ToDo");
+        QTRY_VERIFY(launch.status->attention.isEmpty());
+        QCOMPARE(launch.status->toolTipText, QString());
     }
 
     // A server account set before the launch is the user's yes: it is connected at launch

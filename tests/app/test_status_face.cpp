@@ -197,6 +197,35 @@ private slots:
         QCOMPARE(item.label, QString());
         QCOMPARE(item.toolTipText, QString());
     }
+
+    // Reminders not seen yet: the item asks for attention with the face and a dot, the
+    // titles (as text, whatever they hold) are listed under the time left, the rest counted.
+    void unseenRemindersAskForAttention()
+    {
+        FakeStatusItem item;
+        item.labelShown = true;
+        StatusFace face(&item);
+        QVERIFY(item.attention.isEmpty());
+        face.showRemaining(1499, 1500);
+        face.showUnseenReminders({"牛乳を買う", "A & <b>B</b>", "三", "四", "五"});
+        QCOMPARE(item.icon, plainFace("default"));
+        QCOMPARE(sizesOf(item.attention), squares(offeredSizes));
+        const QImage &at48 = item.attention[offeredSizes.indexOf(48)];
+        QVERIFY(isAccent(at48, 40, 8));
+        QVERIFY(!isAccent(item.icon[offeredSizes.indexOf(48)], 40, 8));
+        QCOMPARE(item.toolTipText,
+            "残り 24:59\nリマインダー：牛乳を買う\nリマインダー：A &amp; "
+            "&lt;b&gt;B&lt;/b&gt;\nリマインダー：三\nほか2件");
+
+        // The face changes under the dot too.
+        face.showFace("cheerful");
+        QCOMPARE(item.attention, withAttentionDot(plainFace("cheerful")));
+
+        face.showRemaining(std::nullopt, 1500);
+        face.showUnseenReminders({});
+        QVERIFY(item.attention.isEmpty());
+        QCOMPARE(item.toolTipText, QString());
+    }
 };
 
 QTEST_MAIN(TestStatusFace)

@@ -187,6 +187,7 @@ private slots:
         QCOMPARE(run->window.windowTitle(), u"設定"_s);
         QVERIFY(run->window.loginStartBox()->isChecked());
         QVERIFY(run->window.soundBox()->isChecked());
+        QVERIFY(run->window.notificationsBox()->isChecked());
         QVERIFY(run->window.thisComputerButton()->isChecked());
         QCOMPARE(run->window.folderLabel()->text(), u"未選択"_s);
         QVERIFY(run->window.problemLabel()->isHidden());
@@ -205,6 +206,8 @@ private slots:
             QCOMPARE(m_loginStart.on, false);
             run->window.soundBox()->click();
             QCOMPARE(m_settings.readBool(focusEndSoundKey, true), false);
+            run->window.notificationsBox()->click();
+            QCOMPARE(m_settings.readBool(reminderNotificationsKey, true), false);
             run->window.folderButton()->click();
             QCOMPARE(run->starts, QStringList{m_home.path()});
             QCOMPARE(configuredRemindersFolder(m_settings), folder);
@@ -213,6 +216,7 @@ private slots:
         const auto run = start();
         QVERIFY(!run->window.loginStartBox()->isChecked());
         QVERIFY(!run->window.soundBox()->isChecked());
+        QVERIFY(!run->window.notificationsBox()->isChecked());
         QVERIFY(run->window.folderButton()->isChecked());
         QCOMPARE(run->window.folderLabel()->text(), folder);
 

@@ -286,6 +286,34 @@ private slots:
         QCOMPARE(log.names(), (QStringList{"NewToolTip", "XAyatanaNewLabel", "NewToolTip"}));
     }
 
+    // Asking for attention: the status and the attention picture change together, with
+    // the picture's signal first; asking again with the same picture sends nothing.
+    void asksForAttentionWithItsOwnPicture()
+    {
+        auto item = makeItem();
+        Panel panel(item->serviceName());
+        SignalLog log(panel.bus, item->serviceName(), "/StatusNotifierItem", {itemInterface});
+        QImage dot(18, 18, QImage::Format_ARGB32);
+        dot.fill(qRgba(0xAA, 0xBB, 0xCC, 0xFF));
+        QVERIFY(qdbus_cast<QList<SniPixmap>>(panel.property("AttentionIconPixmap")).isEmpty());
+
+        item->setAttention({dot});
+        item->setAttention({dot});
+        QCOMPARE(panel.property("Status").toString(), "NeedsAttention");
+        const auto pixmaps = qdbus_cast<QList<SniPixmap>>(panel.property("AttentionIconPixmap"));
+        QCOMPARE(pixmaps.size(), 1);
+        QCOMPARE(pixmaps[0].argb.mid(0, 4), QByteArray("\xFF\xAA\xBB\xCC", 4));
+        QCOMPARE(log.names(), (QStringList{"NewAttentionIcon", "NewStatus"}));
+        QCOMPARE(log.messages[1].arguments(), QVariantList{"NeedsAttention"});
+
+        log.messages.clear();
+        item->setAttention({});
+        QCOMPARE(panel.property("Status").toString(), "Active");
+        QVERIFY(qdbus_cast<QList<SniPixmap>>(panel.property("AttentionIconPixmap")).isEmpty());
+        QCOMPARE(log.names(), (QStringList{"NewAttentionIcon", "NewStatus"}));
+        QCOMPARE(log.messages[1].arguments(), QVariantList{"Active"});
+    }
+
     // The program that owns the watcher's name tells whether labels are drawn.
     void labelsAreShownWhereTheHostDrawsThem_data()
     {

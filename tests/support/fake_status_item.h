@@ -25,6 +25,7 @@ public:
         toolTip = title;
         toolTipText = text;
     }
+    void setAttention(const QList<QImage> &sizes) override { attention = sizes; }
     void setMenu(QMenu *newMenu) override { menu = newMenu; }
     bool isHostPresent() const override { return hostPresent; }
     bool showsLabel() const override { return labelShown; }
@@ -51,6 +52,7 @@ public:
     QString labelGuide;
     QString toolTip;
     QString toolTipText;
+    QList<QImage> attention;
     QPointer<QMenu> menu;
     bool hostPresent = false;
     bool labelShown = false;

@@ -91,6 +91,24 @@ void StatusNotifierItem::setToolTip(const QString &title, const QString &text)
     emit NewToolTip();
 }
 
+void StatusNotifierItem::setAttention(const QList<QImage> &sizes)
+{
+    QList<SniPixmap> icon = sniPixmaps(sizes);
+    if (icon == m_attentionIcon)
+        return;
+    const QString before = status();
+    m_attentionIcon = std::move(icon);
+    // The picture first, so a host that switches on the new status has it.
+    emit NewAttentionIcon();
+    if (status() != before)
+        emit NewStatus(status());
+}
+
+QString StatusNotifierItem::status() const
+{
+    return m_attentionIcon.isEmpty() ? QStringLiteral("Active") : QStringLiteral("NeedsAttention");
+}
+
 void StatusNotifierItem::setMenu(QMenu *menu)
 {
     m_bus.unregisterObject(exportedMenuPath);

@@ -42,7 +42,7 @@ class StatusNotifierItem : public QObject, public StatusItem {
     Q_PROPERTY(QString OverlayIconName READ noText)
     Q_PROPERTY(QList<zaz::SniPixmap> OverlayIconPixmap READ noPixmaps)
     Q_PROPERTY(QString AttentionIconName READ noText)
-    Q_PROPERTY(QList<zaz::SniPixmap> AttentionIconPixmap READ noPixmaps)
+    Q_PROPERTY(QList<zaz::SniPixmap> AttentionIconPixmap READ attentionIconPixmap)
     Q_PROPERTY(QString AttentionMovieName READ noText)
     Q_PROPERTY(zaz::SniToolTip ToolTip READ toolTip)
     Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
@@ -62,6 +62,7 @@ public:
     void setIcon(const QList<QImage> &sizes) override;
     void setLabel(const QString &text, const QString &guide) override;
     void setToolTip(const QString &title, const QString &text) override;
+    void setAttention(const QList<QImage> &sizes) override;
     void setMenu(QMenu *menu) override;
     bool isHostPresent() const override { return m_hostPresent; }
     bool showsLabel() const override { return m_showsLabel; }
@@ -75,11 +76,12 @@ public:
     QString category() const { return QStringLiteral("ApplicationStatus"); }
     QString id() const { return m_id; }
     QString title() const { return m_title; }
-    QString status() const { return QStringLiteral("Active"); }
+    QString status() const;
     int windowId() const { return 0; }
     QString noText() const { return {}; }
     QList<SniPixmap> noPixmaps() const { return {}; }
     QList<SniPixmap> iconPixmap() const { return m_icon; }
+    QList<SniPixmap> attentionIconPixmap() const { return m_attentionIcon; }
     SniToolTip toolTip() const { return {{}, {}, m_toolTipTitle, m_toolTipText}; }
     bool itemIsMenu() const { return true; }
     QDBusObjectPath menuPath() const;
@@ -95,6 +97,7 @@ public slots:
 
 signals:
     Q_SCRIPTABLE void NewIcon();
+    Q_SCRIPTABLE void NewAttentionIcon();
     Q_SCRIPTABLE void NewToolTip();
     Q_SCRIPTABLE void NewStatus(const QString &status);
     Q_SCRIPTABLE void XAyatanaNewLabel(const QString &label, const QString &guide);
@@ -115,6 +118,8 @@ private:
     QString m_id;
     QString m_title;
     QList<SniPixmap> m_icon;
+    // Not empty while the item asks for attention.
+    QList<SniPixmap> m_attentionIcon;
     ProgramOfProcess m_programOf;
     QString m_toolTipTitle;
     QString m_toolTipText;
