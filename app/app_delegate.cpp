@@ -53,10 +53,16 @@ AppDelegate::AppDelegate(Environment environment)
       m_reminders(std::make_unique<ReplaceableRemindersStore>(makeReminders())),
       m_storageAlert(m_environment.showStorageAlert ? m_environment.showStorageAlert : showStorageAlert),
       m_greeting(m_environment.settings, m_environment.time),
+      m_putAway(m_environment.settings, m_environment.time),
       m_focusAutoStartTimer(m_environment.time.oneShotTimer())
 {
     m_greeting.onGreet = [this] { m_companion->show(CompanionEvent::greeting()); };
     m_calDavPasswordReader->onAnswer = [this] { replaceReminders(); };
+    m_putAway.onChanged = [this](bool away) {
+        m_companion->setPutAway(away);
+        if (m_statusMenu)
+            m_statusMenu->showPutAway(away);
+    };
 }
 
 AppDelegate::~AppDelegate() = default;
@@ -211,6 +217,8 @@ void AppDelegate::makeCompanion()
 {
     const QSize size = pointSize(characterSizeNamed(m_environment.settings.readString(characterSizeKey)));
     m_companion = std::make_unique<CompanionPresenter>(size, PresenterModel::Environment{m_environment.time, {}});
+    m_companion->rememberPlacesIn(m_environment.settings);
+    m_putAway.restore();
 }
 
 void AppDelegate::makeStatusItem()
@@ -223,11 +231,20 @@ void AppDelegate::makeStatusItem()
     actions.openMemo = [this] { dashboard()->present(QStringLiteral("メモ")); };
     actions.openTodo = [this] { dashboard()->present(QStringLiteral("ToDo")); };
     actions.openFocus = [this] { dashboard()->present(QStringLiteral("集中")); };
-    actions.summon = [this] { m_companion->show(CompanionEvent::summoned()); };
+    // The countdown runs in the dashboard's controller, whose window stays closed.
+    actions.toggleFocus = [this] { dashboard()->toggleFocus(); };
+    // Called for, a companion put away comes back.
+    actions.summon = [this] {
+        m_putAway.end();
+        m_companion->show(CompanionEvent::summoned());
+    };
+    actions.putAway = [this](PutAway::Span span) { m_putAway.start(span); };
+    actions.comeBack = [this] { m_putAway.end(); };
     actions.showDirivo = [this] { handOff().showDirivo(); };
     actions.openSettings = [this] { openSettings(); };
     actions.quit = &QCoreApplication::quit;
     m_statusMenu = std::make_unique<StatusMenu>(std::move(actions), *m_companion, m_environment.settings);
+    m_statusMenu->showPutAway(m_putAway.active());
     if (m_status)
         m_status->setMenu(m_statusMenu->menu());
 }
@@ -256,6 +273,8 @@ void AppDelegate::wireDashboard()
     // it, with the time left. A click on the companion opens the dashboard.
     m_dashboard->setOnFocusEvent([this](const CompanionEvent &event) {
         m_companion->show(event);
+        if (m_statusMenu)
+            m_statusMenu->showFocusState(m_dashboard->focus().state());
         if (const std::optional<QString> face = statusFaceAfter(event))
             m_statusFace->showFace(*face);
     });

@@ -8,6 +8,7 @@
 #include "base/time_source.h"
 #include "companion/companion_presenter.h"
 #include "companion/daily_greeting.h"
+#include "companion/put_away.h"
 #include "dashboard/caldav_setup.h"
 #include "dashboard/dashboard_controller.h"
 #include "dashboard/settings_window.h"
@@ -97,6 +98,7 @@ public:
     DashboardController *dashboard();
     bool dashboardBuilt() const { return m_dashboard != nullptr; }
     StatusMenu *statusMenu() const { return m_statusMenu.get(); }
+    const PutAway &putAway() const { return m_putAway; }
     // The settings window, made when first opened.
     SettingsWindow *settingsWindow() const { return m_settingsWindow.get(); }
     void openSettings();
@@ -120,6 +122,7 @@ private:
     // user's yes, and the reminder watcher announces from the start.
     void connectCalDavAccount();
     DashboardController::Environment dashboardEnvironment();
+    // The companion where the user put it, put away if it was when the program last ran.
     void makeCompanion();
     // The status item with the mascot's face, and its menu.
     void makeStatusItem();
@@ -171,6 +174,7 @@ private:
     std::unique_ptr<ReminderSnoozes> m_reminderSnoozes;
     std::unique_ptr<ReminderWatcher> m_reminderWatcher;
     DailyGreeting m_greeting;
+    PutAway m_putAway;
     std::unique_ptr<Timer> m_focusAutoStartTimer;
     std::unique_ptr<LoginStart> m_loginStart;
     std::unique_ptr<SettingsModel> m_settingsModel;

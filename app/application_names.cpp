@@ -3,6 +3,7 @@
 #include "base/app_identity.h"
 #include "base/resource_path.h"
 #include "companion/picture_file.h"
+#include "tools/app-icons/app_icon.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -16,15 +17,29 @@ namespace zaz {
 
 namespace {
 
+QImage resourcePicture(const QString &path)
+{
+    const std::optional<QString> file = resource(path);
+    return file ? readPictureFile(*file) : QImage();
+}
+
 // The installed icon theme's icon at every size; run from a build folder, where no theme
-// holds it, the mascot's picture.
+// holds it, the same pictures drawn at the same sizes, so that a switcher asking for 64 px
+// gets a sharp one rather than the mascot scaled.
 QIcon applicationIcon()
 {
     const QIcon installed = QIcon::fromTheme(QString::fromLatin1(appID));
     if (!installed.isNull())
         return installed;
-    const std::optional<QString> mascot = resource(QStringLiteral("assets/ruvove-mascot.png"));
-    return mascot ? QIcon(QPixmap::fromImage(readPictureFile(*mascot))) : QIcon();
+    const IconArt art{resourcePicture(QStringLiteral("assets/ruvove-mascot.png")),
+        resourcePicture(QStringLiteral("assets/menubar/face-default.png")),
+        resourcePicture(QStringLiteral("assets/menubar/face-default@2x.png"))};
+    if (art.mascot.isNull() || art.face.isNull() || art.face2x.isNull())
+        return {};
+    QIcon icon;
+    for (const int size : appIconSizes)
+        icon.addPixmap(QPixmap::fromImage(appIcon(size, art)));
+    return icon;
 }
 
 } // namespace

@@ -42,14 +42,11 @@ int main(int argc, char *argv[])
     parser.addOption({"event", "greeting, summoned, focusStarted or finished", "event", "greeting"});
     parser.addOption({"reminder", "say that the reminder TITLE is due", "title"});
     parser.addOption({"pinned", "keep the companion on screen"});
-    if (const std::optional<int> answered = zaz::answerHelpOrVersion(parser, argc, argv))
+    if (const std::optional<int> answered =
+            zaz::answerHelpOrVersion(parser, argc, argv, zaz::CommandLineAnswers::refusing()))
         return *answered;
-    if (!zaz::displayAvailable()) {
-        std::fputs("zaz-companion-preview: no display: set DISPLAY or WAYLAND_DISPLAY, "
-                   "or choose a platform with QT_QPA_PLATFORM\n",
-            stderr);
+    if (zaz::saidNoDisplay("zaz-companion-preview"))
         return 2;
-    }
 
     zaz::preferXWayland();
     QApplication app(argc, argv);

@@ -11,6 +11,7 @@
 #include "app/application_names.h"
 #include "app/display_platform.h"
 #include "base/accent.h"
+#include "base/command_line.h"
 #include "base/system_time_source.h"
 #include "dashboard/caldav_setup.h"
 #include "dashboard/dashboard_controller.h"
@@ -62,15 +63,7 @@ private:
 
 int main(int argc, char *argv[])
 {
-    zaz::preferXWayland();
-    QApplication app(argc, argv);
-    zaz::setApplicationNames();
-    zaz::setApplicationIcon();
-    QApplication::setPalette(zaz::withAccentHighlight(QApplication::palette()));
-    zaz::onTerminationRequest(&QApplication::quit);
-
     QCommandLineParser parser;
-    parser.addHelpOption();
     parser.addOption({"tab", "メモ, ToDo or 集中", "tab"});
     parser.addOption({"hour", "the hour of the day (0 to 23) the clock shows", "hour"});
     parser.addOption({"say", "words for the mascot", "text"});
@@ -79,6 +72,18 @@ int main(int argc, char *argv[])
     parser.addOption({"todo", "a reminder's title (repeatable)", "title"});
     parser.addOption({"settings", "the settings window instead, on throwaway settings"});
     parser.addOption({"caldav", "with --settings: reminders on this CalDAV server", "address"});
+    if (const std::optional<int> answered =
+            zaz::answerHelpOrVersion(parser, argc, argv, zaz::CommandLineAnswers::refusing()))
+        return *answered;
+    if (zaz::saidNoDisplay("zaz-dashboard-preview"))
+        return 2;
+
+    zaz::preferXWayland();
+    QApplication app(argc, argv);
+    zaz::setApplicationNames();
+    zaz::setApplicationIcon();
+    QApplication::setPalette(zaz::withAccentHighlight(QApplication::palette()));
+    zaz::onTerminationRequest(&QApplication::quit);
     parser.process(app);
 
     // The clock: now, or now moved to the chosen hour.

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include <cstdio>
+
 namespace zaz {
 
 void preferXWayland()
@@ -38,6 +40,15 @@ bool displayAvailable()
 {
     return displayAvailable(qEnvironmentVariable("QT_QPA_PLATFORM"), qEnvironmentVariable("DISPLAY"),
         qEnvironmentVariable("WAYLAND_DISPLAY"));
+}
+
+bool saidNoDisplay(const char *program)
+{
+    if (displayAvailable())
+        return false;
+    std::fprintf(
+        stderr, "%s: no display: set DISPLAY or WAYLAND_DISPLAY, or choose a platform with QT_QPA_PLATFORM\n", program);
+    return true;
 }
 
 } // namespace zaz

@@ -24,5 +24,9 @@ bool sendFramesOverTheSocket();
 // platform (offscreen, vnc) needs none.
 bool displayAvailable(const QString &platform, const QString &display, const QString &waylandDisplay);
 bool displayAvailable();
+// Where no display can be reached, says so in one line on standard error, after the
+// program's name, and returns true: the program then ends with 2 instead of being aborted
+// by the application object.
+bool saidNoDisplay(const char *program);
 
 } // namespace zaz

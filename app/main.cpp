@@ -1,5 +1,6 @@
 #include "app/app_delegate.h"
 #include "app/application_names.h"
+#include "app/command_line_texts.h"
 #include "app/display_platform.h"
 #include "app/qt_translations.h"
 #include "base/accent.h"
@@ -22,9 +23,10 @@
 int main(int argc, char *argv[])
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Ruvove, a mascot in the corner of the screen."));
-    if (const std::optional<int> answered = zaz::answerHelpOrVersion(parser, argc, argv))
+    if (const std::optional<int> answered = zaz::answerHelpOrVersion(parser, argc, argv, zaz::zazCommandLine()))
         return *answered;
+    if (zaz::saidNoDisplay("zaz"))
+        return 2;
 
     // One program per session: a later start hands over and ends before it opens a window.
     const std::unique_ptr<zaz::SingleInstance> instance = zaz::createSingleInstance(QString::fromLatin1(zaz::appID));

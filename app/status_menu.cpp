@@ -7,7 +7,6 @@
 
 #include <QAction>
 #include <QActionGroup>
-#include <QKeySequence>
 
 #include <algorithm>
 
@@ -47,6 +46,8 @@ StatusMenu::StatusMenu(Actions actions, CompanionPresenter &companion, SettingsS
     addEntry(m_menu, QStringLiteral("メモ"), actions.openMemo);
     addEntry(m_menu, QStringLiteral("ToDo"), actions.openTodo);
     addEntry(m_menu, QStringLiteral("集中タイマー"), actions.openFocus);
+    m_focusItem = addEntry(m_menu, QString(), actions.toggleFocus);
+    showFocusState(FocusCountdown::State::ready);
     m_menu.addSeparator();
     addEntry(m_menu, desktop_texts::shortcutsEntry(), actions.showDirivo);
     m_menu.addSeparator();
@@ -68,11 +69,38 @@ StatusMenu::StatusMenu(Actions actions, CompanionPresenter &companion, SettingsS
         entry->setChecked(characterSizeNamed(QString::fromLatin1(name)) == saved);
         QObject::connect(entry, &QAction::triggered, sizes, [this, entry] { changeCharacterSize(entry); });
     }
+    addEntry(m_menu, QStringLiteral("右下に戻す"), [this] { m_companion.returnToCorner(); });
+
+    QMenu *putAway = m_menu.addMenu(QStringLiteral("しばらく隠す"));
+    m_putAwayItem = putAway->menuAction();
+    addEntry(*putAway, QStringLiteral("1時間"), [action = actions.putAway] {
+        if (action)
+            action(PutAway::Span::anHour);
+    });
+    addEntry(*putAway, QStringLiteral("今日はもう出てこない"), [action = actions.putAway] {
+        if (action)
+            action(PutAway::Span::restOfTheDay);
+    });
+    m_comeBackItem = addEntry(m_menu, QStringLiteral("もう一度出てくる"), actions.comeBack);
+    showPutAway(false);
     m_menu.addSeparator();
     addEntry(m_menu, QStringLiteral("設定…"), actions.openSettings);
     m_menu.addSeparator();
+    // No shortcut shown: Ctrl+Q works in the dashboard, whose own menu has it, not here.
     m_quitItem = addEntry(m_menu, QStringLiteral("終了"), actions.quit);
-    m_quitItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+}
+
+void StatusMenu::showFocusState(FocusCountdown::State state)
+{
+    m_focusItem->setText(state == FocusCountdown::State::running ? QStringLiteral("一時停止")
+            : state == FocusCountdown::State::paused             ? QStringLiteral("再開")
+                                                                 : QStringLiteral("集中を始める"));
+}
+
+void StatusMenu::showPutAway(bool putAway)
+{
+    m_putAwayItem->setVisible(!putAway);
+    m_comeBackItem->setVisible(putAway);
 }
 
 void StatusMenu::togglePinned()

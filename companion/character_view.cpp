@@ -3,6 +3,7 @@
 #include "base/resource_path.h"
 #include "companion/pixel_art_fit.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -37,6 +38,7 @@ void CharacterView::mousePressEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(event);
     m_dragOrigin = mapTo(window(), event->position());
+    m_pressedAt = event->globalPosition();
     m_didDrag = false;
 }
 
@@ -44,7 +46,13 @@ void CharacterView::mouseMoveEvent(QMouseEvent *event)
 {
     if (!(event->buttons() & Qt::LeftButton) || !allowsWindowDrag)
         return QWidget::mouseMoveEvent(event);
-    m_didDrag = true;
+    if (!m_didDrag) {
+        if ((event->globalPosition() - m_pressedAt).manhattanLength() <= QApplication::startDragDistance())
+            return;
+        m_didDrag = true;
+        if (onDragStarted)
+            onDragStarted();
+    }
     // Keep the grab point under the pointer: the window's client area goes to the pointer
     // minus the press point; move() places the frame, which may sit outside the client area.
     QWidget *win = window();
@@ -56,8 +64,12 @@ void CharacterView::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return QWidget::mouseReleaseEvent(event);
-    if (allowsWindowDrag && m_didDrag)
+    if (allowsWindowDrag && m_didDrag) {
+        m_didDrag = false;
+        if (onDragFinished)
+            onDragFinished();
         return;
+    }
     if (onOpen)
         onOpen();
 }

@@ -12,7 +12,8 @@ namespace zaz {
 
 // The mascot as a flip-book of pixel-art frames. Draws the current frame at a whole
 // number of device pixels per art pixel, turns a click into `onOpen` and, when allowed,
-// drags the window it sits in.
+// drags the window it sits in once the pointer has moved further than the platform's
+// drag distance (a hand that trembles during a click still clicks).
 class CharacterView : public QWidget {
     Q_OBJECT
 public:
@@ -31,6 +32,9 @@ public:
     bool allowsWindowDrag = true;
     // Called on a click (a press and release that did not drag the window).
     std::function<void()> onOpen;
+    // Called when a drag of the window begins, and when it is let go.
+    std::function<void()> onDragStarted;
+    std::function<void()> onDragFinished;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -41,6 +45,7 @@ protected:
 private:
     std::unique_ptr<FlipBook> m_flipBook;
     QPointF m_dragOrigin; // the last press, in window coordinates
+    QPointF m_pressedAt;  // the last press, on the screen
     bool m_didDrag = false;
 };
 

@@ -20,11 +20,14 @@ inline constexpr int bubbleMaxWidth = SpeechBubbleMetrics::maxWidth;
 inline constexpr int bubbleMaxHeight = SpeechBubbleMetrics::maxHeight;
 // Space between the character's top and the bubble's bottom.
 inline constexpr int gap = 0;
-// Margins of the resting window from the right and bottom edges of the screen.
+// Margins of the resting window from the right and bottom edges of the screen; a window
+// put at another edge keeps the same margin there (left as right, top as bottom).
 inline constexpr int rightMargin = 16;
 inline constexpr int bottomMargin = 12;
 // How far beyond the right edge the hidden window waits.
 inline constexpr int hiddenOffset = 8;
+// A window dropped this close to its margin from an edge goes flush with it.
+inline constexpr int snapDistance = 24;
 
 inline QSize contentSize(QSize character)
 {
@@ -59,6 +62,16 @@ inline QPoint hiddenOrigin(const QRect &screen, QSize window)
 {
     return {screen.x() + screen.width() + hiddenOffset, restingOrigin(screen, window).y()};
 }
+
+// Where a window dropped at `window` rests on a screen whose usable area is `area`: wholly
+// inside it, and at the margin from each edge it comes within snapDistance of (two edges
+// make a corner).
+QPoint snappedOrigin(const QRect &window, const QRect &area);
+
+// Where a window resting at `window` waits before sliding in and after sliding out: just
+// beyond the nearest edge of `area`, counted from the margins, so that a window in the
+// bottom-right corner slides sideways as it always has.
+QPoint hiddenOriginBeyondNearestEdge(const QRect &window, const QRect &area);
 
 } // namespace CompanionLayout
 

@@ -27,10 +27,19 @@ QEasingCurve bezier(QPointF c1, QPointF c2)
     return curve;
 }
 
-PresenterModel::Environment withScreenFrame(PresenterModel::Environment environment, DesktopWindow &desktop)
+PresenterModel::Environment withScreens(PresenterModel::Environment environment, DesktopWindow &desktop)
 {
     if (!environment.screenFrame)
         environment.screenFrame = [&desktop] { return desktop.screenFrame(); };
+    if (!environment.screenAreaAt) {
+        environment.screenAreaAt = [&desktop](QPoint point) {
+            const QScreen *screen = QGuiApplication::screenAt(point);
+            if (!screen)
+                return QRect();
+            // The desktop's own answer for the primary screen: Qt's may span every monitor.
+            return screen == QGuiApplication::primaryScreen() ? desktop.screenFrame() : screen->availableGeometry();
+        };
+    }
     return environment;
 }
 
@@ -56,16 +65,20 @@ CompanionPresenter::CompanionPresenter(
       m_bubble(new SpeechBubble(m_window.get())),
       m_character(new CharacterView(environment.time, m_window.get())),
       m_slide(*m_window, environment.time),
-      m_model(*this, characterSize, withScreenFrame(std::move(environment), *m_desktop))
+      m_model(*this, characterSize, withScreens(std::move(environment), *m_desktop))
 {
     m_window->setAttribute(Qt::WA_TranslucentBackground);
     m_window->setAttribute(Qt::WA_ShowWithoutActivating);
     m_window->setAttribute(Qt::WA_MacAlwaysShowToolWindow);
     m_window->setWindowTitle(QStringLiteral("zaz"));
 
-    // The window cannot be dragged: every click on the character counts.
-    m_character->allowsWindowDrag = false;
+    // A click opens; a press that moves drags the window somewhere else.
     m_character->onOpen = [this] { tap(); };
+    m_character->onDragStarted = [this] {
+        m_slide.stop();
+        m_model.startDrag();
+    };
+    m_character->onDragFinished = [this] { dropped(); };
     m_character->installEventFilter(this);
     connect(m_bubble, &SpeechBubble::tapped, this, &CompanionPresenter::tap);
     // The character and the bubble leave a right click to the window.
@@ -105,6 +118,43 @@ void CompanionPresenter::waitOutFullScreen(FrontmostApplication &frontmost)
         });
 }
 
+void CompanionPresenter::rememberPlacesIn(SettingsStore &settings)
+{
+    m_places.emplace(settings);
+    m_model.setPlace(m_places->recall(screenArrangement()));
+}
+
+void CompanionPresenter::returnToCorner()
+{
+    m_model.setPlace(std::nullopt);
+    if (m_places)
+        m_places->remember(screenArrangement(), std::nullopt);
+}
+
+void CompanionPresenter::dropped()
+{
+    const QPoint place = m_model.dropAt(m_window->pos());
+    if (m_places)
+        m_places->remember(screenArrangement(), place);
+}
+
+QString CompanionPresenter::screenArrangement()
+{
+    QList<QRect> screens;
+    for (const QScreen *screen : QGuiApplication::screens())
+        screens << screen->geometry();
+    return CompanionPlaces::arrangementOf(screens);
+}
+
+void CompanionPresenter::screensChanged()
+{
+    // Another arrangement has a place of its own, or none: a screen that is gone takes the
+    // place on it along, and the companion goes back to the corner.
+    if (m_places)
+        m_model.setPlace(m_places->recall(screenArrangement()));
+    m_model.screensChanged();
+}
+
 void CompanionPresenter::tap()
 {
     if (onTap)
@@ -114,19 +164,19 @@ void CompanionPresenter::tap()
 void CompanionPresenter::watchScreens()
 {
     const auto follow = [this](QScreen *screen) {
-        connect(screen, &QScreen::availableGeometryChanged, this, [this] { m_model.screensChanged(); });
-        connect(screen, &QScreen::geometryChanged, this, [this] { m_model.screensChanged(); });
+        connect(screen, &QScreen::availableGeometryChanged, this, [this] { screensChanged(); });
+        connect(screen, &QScreen::geometryChanged, this, [this] { screensChanged(); });
     };
     for (QScreen *screen : QGuiApplication::screens())
         follow(screen);
     connect(qGuiApp, &QGuiApplication::screenAdded, this, [this, follow](QScreen *screen) {
         follow(screen);
-        m_model.screensChanged();
+        screensChanged();
     });
     // Queued: while the signal runs the removed screen is still in the list.
     connect(
-        qGuiApp, &QGuiApplication::screenRemoved, this, [this] { m_model.screensChanged(); }, Qt::QueuedConnection);
-    connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, [this] { m_model.screensChanged(); });
+        qGuiApp, &QGuiApplication::screenRemoved, this, [this] { screensChanged(); }, Qt::QueuedConnection);
+    connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, [this] { screensChanged(); });
 }
 
 QString CompanionPresenter::currentMotion() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "companion/companion_places.h"
 #include "companion/full_screen_wait.h"
 #include "companion/presenter_model.h"
 #include "companion/window_slide.h"
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -20,9 +22,10 @@ class CharacterView;
 class SpeechBubble;
 
 // The floating companion: a frameless, translucent window at the bottom right of the
-// screen that never takes focus, with the character and a speech bubble above it. It
-// slides in from the right edge to show an event, and slides out again when the event's
-// time is up, unless pinned. Decisions are the model's; this class draws and moves.
+// screen, or wherever the user drags it, that never takes focus, with the character and a
+// speech bubble above it. It slides in from the nearest screen edge to show an event, and
+// slides out again when the event's time is up, unless pinned. Decisions are the model's;
+// this class draws and moves.
 class CompanionPresenter : public QObject, private PresenterView {
     Q_OBJECT
 public:
@@ -39,6 +42,14 @@ public:
     bool pinned() const { return m_model.pinned(); }
     // Only the flag, without showing or hiding anything.
     void setPinnedFlag(bool pinned) { m_model.setPinnedFlag(pinned); }
+
+    // From now on the place the user drags the companion to is kept in `settings`, one for
+    // each arrangement of screens, and the one kept for the screens of now is used.
+    void rememberPlacesIn(SettingsStore &settings);
+    // Back to the bottom-right corner of the primary screen, for this arrangement of screens.
+    void returnToCorner();
+    // See PresenterModel::setPutAway.
+    void setPutAway(bool putAway) { m_model.setPutAway(putAway); }
 
     // From now on the companion keeps out of the full-screen windows `frontmost` reports.
     void waitOutFullScreen(FrontmostApplication &frontmost);
@@ -71,6 +82,9 @@ private:
     void layoutBubble();
     void tap();
     void watchScreens();
+    void screensChanged();
+    void dropped();
+    static QString screenArrangement();
     void updateShape();
     QRegion characterShape();
 
@@ -89,6 +103,7 @@ private:
     qint64 m_shapedFrame = 0;
     PresenterModel m_model;
     std::unique_ptr<FullScreenWait> m_fullScreenWait;
+    std::optional<CompanionPlaces> m_places;
 };
 
 } // namespace zaz

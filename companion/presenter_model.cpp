@@ -3,6 +3,8 @@
 #include "companion/companion_clock.h"
 #include "companion/companion_layout.h"
 
+#include <utility>
+
 namespace zaz {
 
 PresenterModel::PresenterModel(PresenterView &view, QSize characterSize, Environment environment)
@@ -26,14 +28,30 @@ QSize PresenterModel::windowSize() const
     return CompanionLayout::contentSize(m_characterSize);
 }
 
+QRect PresenterModel::areaAt(QPoint point) const
+{
+    return m_environment.screenAreaAt ? m_environment.screenAreaAt(point) : m_environment.screenFrame();
+}
+
 QPoint PresenterModel::restingOrigin() const
 {
+    if (m_place) {
+        // Inside the area as it is now: a panel may have grown over the place since.
+        const QRect window(*m_place, windowSize());
+        const QRect area = areaAt(window.center());
+        if (!area.isEmpty())
+            return CompanionLayout::snappedOrigin(window, area);
+    }
     return CompanionLayout::restingOrigin(m_environment.screenFrame(), windowSize());
 }
 
 QPoint PresenterModel::hiddenOrigin() const
 {
-    return CompanionLayout::hiddenOrigin(m_environment.screenFrame(), windowSize());
+    const QRect window(restingOrigin(), windowSize());
+    QRect area = areaAt(window.center());
+    if (area.isEmpty())
+        area = m_environment.screenFrame();
+    return CompanionLayout::hiddenOriginBeyondNearestEdge(window, area);
 }
 
 void PresenterModel::cancelTimers()
@@ -44,6 +62,13 @@ void PresenterModel::cancelTimers()
 
 void PresenterModel::show(const CompanionEvent &event)
 {
+    // Put away, the companion says nothing; a reminder that came due meanwhile waits
+    // for its return, as it would be lost otherwise.
+    if (m_putAway) {
+        if (event.kind() == CompanionEvent::Kind::reminderDue)
+            m_heldReminder = event;
+        return;
+    }
     cancelTimers();
     if (event.kind() == CompanionEvent::Kind::focusCancelled) {
         dismiss();
@@ -80,6 +105,13 @@ void PresenterModel::dismiss()
         m_view.setBubbleVisible(false);
         return;
     }
+    // Never out from under the pointer: the drop decides how long it stays.
+    if (!m_dragging)
+        slideOut();
+}
+
+void PresenterModel::slideOut()
+{
     if (!m_visible)
         return;
     m_visible = false;
@@ -104,7 +136,7 @@ void PresenterModel::setPinned(bool pinned)
     }
     m_pinned = true;
     m_hideTimer->cancel();
-    if (!m_steppedAside)
+    if (mayShow())
         showPinned();
 }
 
@@ -125,29 +157,72 @@ void PresenterModel::stepAside(bool aside)
         return;
     m_steppedAside = aside;
     if (!aside) {
-        if (m_pinned)
+        if (m_pinned && mayShow())
             showPinned();
         return;
     }
     cancelTimers();
-    if (m_visible) {
-        m_visible = false;
-        m_view.slideTo(hiddenOrigin(), PresenterView::Slide::out);
+    slideOut();
+}
+
+void PresenterModel::setPutAway(bool putAway)
+{
+    if (putAway == m_putAway)
+        return;
+    m_putAway = putAway;
+    if (!putAway) {
+        if (m_pinned && mayShow())
+            showPinned();
+        if (std::optional<CompanionEvent> held = std::exchange(m_heldReminder, std::nullopt))
+            show(*held);
+        return;
     }
+    m_dragging = false;
+    cancelTimers();
+    slideOut();
+}
+
+void PresenterModel::startDrag()
+{
+    m_dragging = true;
+    m_hideTimer->cancel();
+    // Caught while sliding out: it is on screen again, in the user's hand.
+    m_visible = true;
+}
+
+QPoint PresenterModel::dropAt(QPoint origin)
+{
+    m_dragging = false;
+    const QRect window(origin, windowSize());
+    QRect area = areaAt(window.center());
+    if (area.isEmpty())
+        area = m_environment.screenFrame();
+    m_place = CompanionLayout::snappedOrigin(window, area);
+    m_view.placeAt(*m_place);
+    if (!m_pinned)
+        m_hideTimer->start(stayAfterDrop, [this] { dismiss(); });
+    return *m_place;
+}
+
+void PresenterModel::setPlace(std::optional<QPoint> origin)
+{
+    m_place = origin;
+    if (m_visible && !m_dragging)
+        m_view.placeAt(restingOrigin());
 }
 
 void PresenterModel::resize(QSize characterSize)
 {
     m_characterSize = characterSize;
     m_view.resizeContent(characterSize);
-    if (m_visible)
+    if (m_visible && !m_dragging)
         m_view.placeAt(restingOrigin());
 }
 
 void PresenterModel::screensChanged()
 {
     // A window sliding out keeps going; it is ordered out at the end anyway.
-    if (m_visible)
+    if (m_visible && !m_dragging)
         m_view.placeAt(restingOrigin());
 }
 

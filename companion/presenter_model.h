@@ -9,8 +9,10 @@
 #include <QSize>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace zaz {
 
@@ -41,17 +43,24 @@ public:
 };
 
 // The companion window's state: Hidden, Shown (for a while) or Pinned (stays), the
-// timers that hide the bubble or the whole window, and where the window goes. The
-// clock, the timers and the screen are given, so all of it runs without a display.
+// timers that hide the bubble or the whole window, and where the window goes: the
+// bottom-right corner of the primary screen, or where the user put it down. The clock,
+// the timers and the screens are given, so all of it runs without a display.
 class PresenterModel {
 public:
     enum class State { hidden, shown, pinned };
 
     struct Environment {
         TimeSource &time;
-        // The usable area of the screen the companion lives on.
+        // The usable area of the primary screen, whose corner is the companion's home.
         std::function<QRect()> screenFrame;
+        // The usable area of the screen that holds a point; an empty rectangle for a
+        // point on no screen. Left empty, every point is on the primary screen.
+        std::function<QRect(QPoint)> screenAreaAt = {};
     };
+
+    // How long a companion put down, and not pinned, stays before it slides out.
+    static constexpr std::chrono::seconds stayAfterDrop{10};
 
     PresenterModel(PresenterView &view, QSize characterSize, Environment environment);
 
@@ -71,6 +80,23 @@ public:
     // The end of a slide-out that no show interrupted.
     void slideOutFinished();
 
+    // The user has started dragging the window: it stays under the pointer, wherever a
+    // slide had it going, until dropped.
+    void startDrag();
+    // The user let go of the window at `origin`: it snaps to the edges near it on that
+    // screen (the primary one's when dropped outside every screen) and rests there from now
+    // on. Returns where it rests.
+    QPoint dropAt(QPoint origin);
+    // Where the window rests: somewhere the user put it, or the corner for nothing.
+    void setPlace(std::optional<QPoint> origin);
+    std::optional<QPoint> place() const { return m_place; }
+
+    // Put away for a while: the window slides out and nothing brings it back, pinned or
+    // not, until it is no longer put away; a pinned one then comes back. Events meanwhile
+    // are not shown, except the last reminder that came due, which it says on its return.
+    void setPutAway(bool putAway);
+    bool putAway() const { return m_putAway; }
+
     State state() const;
     bool visible() const { return m_visible; }
     bool pinned() const { return m_pinned; }
@@ -86,6 +112,10 @@ public:
 private:
     void cancelTimers();
     void showPinned();
+    // Neither stepped aside nor put away.
+    bool mayShow() const { return !m_steppedAside && !m_putAway; }
+    void slideOut();
+    QRect areaAt(QPoint point) const;
 
     PresenterView &m_view;
     Environment m_environment;
@@ -94,7 +124,11 @@ private:
     bool m_visible = false;
     bool m_pinned = false;
     bool m_steppedAside = false;
+    bool m_putAway = false;
+    bool m_dragging = false;
     QSize m_characterSize;
+    std::optional<QPoint> m_place;
+    std::optional<CompanionEvent> m_heldReminder;
 };
 
 } // namespace zaz

@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -123,6 +124,9 @@ void DashboardController::buildWindow()
     m_window->setWindowTitle(QStringLiteral("zaz"));
     m_window->resize(contentSize);
     m_window->installEventFilter(this);
+    // Escape closes it as Ctrl+W does: a window opened for a moment from the companion.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), m_window.get());
+    connect(escape, &QShortcut::activated, m_window.get(), &QWidget::close);
 
     m_tabSelector = new SegmentedControl(sections(), m_window.get());
     auto *stack = new QVBoxLayout;

@@ -58,7 +58,7 @@ QList<QMenu *> buildMainMenus(QWidget *parent)
 
     auto *edit = new QMenu(QStringLiteral("編集"), parent);
     addEntry(
-        edit, QStringLiteral("取り消す"), QKeySequence(Qt::CTRL | Qt::Key_Z), QAction::NoRole, toFocusWidget("undo"));
+        edit, QStringLiteral("元に戻す"), QKeySequence(Qt::CTRL | Qt::Key_Z), QAction::NoRole, toFocusWidget("undo"));
     addEntry(edit, QStringLiteral("やり直す"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QAction::NoRole,
         toFocusWidget("redo"));
     edit->addSeparator();

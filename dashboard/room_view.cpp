@@ -85,17 +85,22 @@ void RoomView::paintEvent(QPaintEvent *)
     const QImage &picture = m_model.picture(hour, RoomPictureFit::density(ratio));
 
     QPainter painter(this);
-    painter.fillRect(rect(),
-        RoomViewModel::darkBackground(hour) ? QColor::fromRgbF(0.1f, 0.1f, 0.1f)
-                                            : QColor::fromRgbF(0.93f, 0.91f, 0.95f));
-    if (picture.isNull())
-        return;
     // Draw in device pixels: one canvas pixel on one device pixel, never resampled.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
     const QTransform toDevice = painter.deviceTransform();
-    painter.drawImage(
-        RoomPictureFit::deviceOrigin(size(), ratio, picture.size(), QPointF(toDevice.dx(), toDevice.dy())), picture);
+    const QPointF deviceOffset(toDevice.dx(), toDevice.dy());
+    // At a fractional ratio the room is drawn at the whole ratio below, smaller than its
+    // place: the hour's backdrop keeps the size it has at that ratio, centred as the room
+    // is, and the window's own colour goes round it, a margin rather than a dark frame.
+    const QSize backdrop = size() * RoomPictureFit::density(ratio);
+    painter.fillRect(QRectF(QPointF(), QSizeF(size()) * ratio), palette().window());
+    painter.fillRect(QRectF(RoomPictureFit::deviceOrigin(size(), ratio, backdrop, deviceOffset), QSizeF(backdrop)),
+        RoomViewModel::darkBackground(hour) ? QColor::fromRgbF(0.1f, 0.1f, 0.1f)
+                                            : QColor::fromRgbF(0.93f, 0.91f, 0.95f));
+    if (picture.isNull())
+        return;
+    painter.drawImage(RoomPictureFit::deviceOrigin(size(), ratio, picture.size(), deviceOffset), picture);
 }
 
 void RoomView::resizeEvent(QResizeEvent *event)

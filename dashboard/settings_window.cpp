@@ -62,7 +62,7 @@ SettingsWindow::SettingsWindow(SettingsModel &model, CalDavSetup &calDav, Choose
       m_sound(new QCheckBox(QStringLiteral("音で知らせる"), this)),
       m_notifications(new QCheckBox(QStringLiteral("リマインダーをデスクトップ通知でも知らせる"), this)),
       m_thisComputer(new QRadioButton(QStringLiteral("この端末（zazのフォルダ）"), this)),
-      m_folder(new QRadioButton(QStringLiteral("ほかのフォルダ（vdir）"), this)),
+      m_folder(new QRadioButton(QStringLiteral("ほかのフォルダ（todoman・vdirsyncer と共有）"), this)),
       m_folderPath(new QLabel(this)),
       m_chooseFolder(new PushButton(QStringLiteral("フォルダを選択…"), this)),
       m_calDav(new QRadioButton(QStringLiteral("CalDAVサーバー"), this)),

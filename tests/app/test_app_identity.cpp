@@ -5,6 +5,7 @@
 #include "platform/settings/qsettings/system_settings_store.h"
 #include "tests/support/processes.h"
 #include "tests/support/temporary_home.h"
+#include "tools/app-icons/app_icon.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -50,7 +51,14 @@ private slots:
         QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("app.zaz.assistant"));
         QCOMPARE(QCoreApplication::applicationName(), QString::fromLatin1(appWindowClass));
         QCOMPARE(QCoreApplication::applicationVersion(), version);
-        QVERIFY(!QGuiApplication::windowIcon().isNull());
+        // Run from the build folder, where no icon theme holds it: the theme's sizes, each
+        // drawn, none scaled from another.
+        const QIcon icon = QGuiApplication::windowIcon();
+        QVERIFY(!icon.isNull());
+        for (const int size : appIconSizes) {
+            QVERIFY2(icon.availableSizes().contains(QSize(size, size)), qPrintable(QString::number(size)));
+            QCOMPARE(icon.pixmap(QSize(size, size)).size(), QSize(size, size));
+        }
     }
 
     // The window class changed from "assistant": the settings written before stay in use.
@@ -139,11 +147,64 @@ private slots:
         QVERIFY(help.out.contains("--version"));
     }
 
-    void previewWithoutDisplaySaysSo()
+    // What a user typing a command line sees, without a graphical session: the exit code,
+    // and the start of standard output and standard error.
+    void commandLines_data()
     {
-        const ProcessRun run = runProcess(ZAZ_COMPANION_PREVIEW, {}, withoutDisplay());
-        QCOMPARE(run.exitCode, 2);
-        QVERIFY2(run.err.contains("no display"), run.err.constData());
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        const QString noDisplay =
+            ": no display: set DISPLAY or WAYLAND_DISPLAY, or choose a platform with QT_QPA_PLATFORM\n";
+        QTest::newRow("zaz --bogus") << ZAZ_PROGRAM << QStringList{"--bogus"} << "C.UTF-8" << 2 << ""
+                                     << "zaz: unknown option: --bogus\nUsage: zaz [options]\n";
+        QTest::newRow("zaz -x") << ZAZ_PROGRAM << QStringList{"-x"} << "C.UTF-8" << 2 << ""
+                                << "zaz: unknown option: -x\nUsage: zaz [options]\n";
+        QTest::newRow("Qt's options are not unknown")
+            << ZAZ_PROGRAM << QStringList{"-platform", "xcb", "--style=fusion", "-reverse", "--help"} << "C.UTF-8" << 0
+            << "Usage: zaz [options]\n"
+            << "";
+        QTest::newRow("unknown beside Qt's")
+            << ZAZ_PROGRAM << QStringList{"-platform", "xcb", "--bogus"} << "C.UTF-8" << 2 << ""
+            << "zaz: unknown option: --bogus\n";
+        QTest::newRow("zaz --help in Japanese")
+            << ZAZ_PROGRAM << QStringList{"--help"} << "ja_JP.UTF-8" << 0 << "使い方: zaz [オプション]\n"
+            << "";
+        QTest::newRow("zaz --bogus in Japanese") << ZAZ_PROGRAM << QStringList{"--bogus"} << "ja_JP.UTF-8" << 2 << ""
+                                                 << "zaz: 知らないオプションです: --bogus\n使い方: zaz";
+        QTest::newRow("zaz without a display") << ZAZ_PROGRAM << QStringList{} << "C.UTF-8" << 2 << ""
+                                               << "zaz" + noDisplay;
+        QTest::newRow("companion preview --bogus")
+            << ZAZ_COMPANION_PREVIEW << QStringList{"--bogus"} << "C.UTF-8" << 2 << ""
+            << "zaz-companion-preview: unknown option: --bogus\nUsage: zaz-companion-preview [options]";
+        for (const QString program : {ZAZ_COMPANION_PREVIEW, ZAZ_DASHBOARD_PREVIEW, ZAZ_ROOM_PREVIEW}) {
+            const QString name = QFileInfo(program).fileName();
+            QTest::addRow("%s without a display", qPrintable(name))
+                << program << QStringList{} << "C.UTF-8" << 2 << "" << name + noDisplay;
+        }
+    }
+    void commandLines()
+    {
+        QFETCH(QString, program);
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, language);
+        QFETCH(int, exitCode);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        QProcessEnvironment environment = withoutDisplay();
+        for (const char *name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+            environment.remove(QString::fromLatin1(name));
+        environment.insert("LANG", language);
+        const ProcessRun run = runProcess(program, arguments, environment);
+        const QString printed = QString::fromUtf8(run.out);
+        const QString said = QString::fromUtf8(run.err);
+        QVERIFY2(out.isEmpty() ? printed.isEmpty() : printed.startsWith(out), qPrintable(printed));
+        QVERIFY2(err.isEmpty() ? said.isEmpty() : said.startsWith(err), qPrintable(said));
+        // Ended, not aborted.
+        QCOMPARE(run.exitCode, exitCode);
     }
 };
 

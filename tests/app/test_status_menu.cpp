@@ -10,6 +10,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QFile>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,12 +21,14 @@ using namespace zaz;
 
 namespace {
 
-// One line per entry: its title with "*" when checked and its shortcut, "-" for a
+// One line per entry on show: its title with "*" when checked and its shortcut, "-" for a
 // separator, "[" and "]" around a submenu.
 QStringList outline(const QMenu *menu)
 {
     QStringList lines;
     for (const QAction *entry : menu->actions()) {
+        if (!entry->isVisible())
+            continue;
         if (entry->isSeparator()) {
             lines << "-";
             continue;
@@ -109,11 +112,13 @@ private slots:
             m_settings->setValue("characterSize", size);
         Fixture fixture(*m_settings);
 
-        const QString quitKey = QKeySequence(Qt::CTRL | Qt::Key_Q).toString();
+        // No shortcut: a panel's menu takes no keys.
         const QStringList expected =
-            QStringList({"zazを開く", "メモ", "ToDo", "集中タイマー", "-", "今のアプリのショートカット", "-",
-                "zazを呼ぶ", pinnedLine, "zazの大きさ", "["}) +
-            sizeLines + QStringList({"]", "-", "設定…", "-", "終了 " + quitKey});
+            QStringList({"zazを開く", "メモ", "ToDo", "集中タイマー", "集中を始める", "-", "今のアプリのショートカット",
+                "-", "zazを呼ぶ", pinnedLine, "zazの大きさ", "["}) +
+            sizeLines +
+            QStringList({"]", "右下に戻す", "しばらく隠す", "[", "1時間", "今日はもう出てこない", "]", "-", "設定…",
+                "-", "終了"});
         QCOMPARE(outline(fixture.menu.menu()), expected);
         const QMenu *sizes = entry(fixture.menu.menu(), "zazの大きさ")->menu();
         QCOMPARE(sizes->title(), "zazの大きさ");
@@ -147,15 +152,71 @@ private slots:
     {
         QStringList done;
         auto record = [&](const QString &name) { return [&done, name] { done << name; }; };
-        Fixture fixture(*m_settings,
-            {record("openDashboard"), record("openMemo"), record("openTodo"), record("openFocus"), record("showDirivo"),
-                record("summon"), record("openSettings"), record("quit")});
+        StatusMenu::Actions actions;
+        actions.openDashboard = record("openDashboard");
+        actions.openMemo = record("openMemo");
+        actions.openTodo = record("openTodo");
+        actions.openFocus = record("openFocus");
+        actions.toggleFocus = record("toggleFocus");
+        actions.showDirivo = record("showDirivo");
+        actions.summon = record("summon");
+        actions.openSettings = record("openSettings");
+        actions.putAway = [&done](PutAway::Span span) {
+            done << (span == PutAway::Span::anHour ? "putAway anHour" : "putAway restOfTheDay");
+        };
+        actions.comeBack = record("comeBack");
+        actions.quit = record("quit");
+        Fixture fixture(*m_settings, actions);
         for (const char *title :
-            {"zazを開く", "メモ", "ToDo", "集中タイマー", "今のアプリのショートカット", "zazを呼ぶ", "設定…", "終了"})
+            {"zazを開く", "メモ", "ToDo", "集中タイマー", "集中を始める", "今のアプリのショートカット", "zazを呼ぶ",
+                "1時間", "今日はもう出てこない", "もう一度出てくる", "設定…", "終了"})
             entry(fixture.menu.menu(), title)->trigger();
         QCOMPARE(done,
-            QStringList({"openDashboard", "openMemo", "openTodo", "openFocus", "showDirivo", "summon", "openSettings",
-                "quit"}));
+            QStringList({"openDashboard", "openMemo", "openTodo", "openFocus", "toggleFocus", "showDirivo", "summon",
+                "putAway anHour", "putAway restOfTheDay", "comeBack", "openSettings", "quit"}));
+    }
+
+    // The focus entry says what it would do, and the put-away entries what can be done now.
+    void entriesFollowTheCountdownAndPuttingAway()
+    {
+        Fixture fixture(*m_settings);
+        StatusMenu &menu = fixture.menu;
+        const auto titles = [&] {
+            const QStringList lines = outline(menu.menu());
+            QStringList shown = lines.mid(4, 1);
+            for (const QString &line : lines)
+                if (line == "しばらく隠す" || line == "もう一度出てくる")
+                    shown << line;
+            return shown;
+        };
+        QCOMPARE(titles(), (QStringList{"集中を始める", "しばらく隠す"}));
+        menu.showFocusState(FocusCountdown::State::running);
+        menu.showPutAway(true);
+        QCOMPARE(titles(), (QStringList{"一時停止", "もう一度出てくる"}));
+        menu.showFocusState(FocusCountdown::State::paused);
+        QCOMPARE(titles().first(), "再開");
+        menu.showFocusState(FocusCountdown::State::finished);
+        menu.showPutAway(false);
+        QCOMPARE(titles(), (QStringList{"集中を始める", "しばらく隠す"}));
+    }
+
+    void backToTheCornerForgetsThePlace()
+    {
+        QList<QRect> screens;
+        for (const QScreen *screen : QGuiApplication::screens())
+            screens << screen->geometry();
+        const QString placeKey = "companionPlace/" + CompanionPlaces::arrangementOf(screens);
+        m_settings->setValue(placeKey, "100,100");
+        Fixture fixture(*m_settings);
+        fixture.companion.rememberPlacesIn(*m_settings);
+        fixture.companion.setPinned(true);
+        QCOMPARE(fixture.companion.window()->pos(), QPoint(100, 100));
+
+        entry(fixture.menu.menu(), "右下に戻す")->trigger();
+        const QPoint corner = fixture.companion.model().restingOrigin();
+        QCOMPARE(fixture.companion.window()->pos(), corner);
+        QVERIFY(corner != QPoint(100, 100));
+        QCOMPARE(CompanionPlaces(*m_settings).recall(CompanionPlaces::arrangementOf(screens)), std::nullopt);
     }
 
     void keepingOnScreenTwiceShowsThenHides()

@@ -102,6 +102,8 @@ private slots:
         QTest::addColumn<QPoint>("windowMove");
         QTest::newRow("click") << true << Qt::LeftButton << QPoint() << true << QPoint();
         QTest::newRow("drag moves the window") << true << Qt::LeftButton << QPoint(30, -20) << false << QPoint(30, -20);
+        // Within the platform's drag distance (10 px unless the desktop says otherwise).
+        QTest::newRow("a trembling click is a click") << true << Qt::LeftButton << QPoint(4, -3) << true << QPoint();
         QTest::newRow("drag not allowed is a click") << false << Qt::LeftButton << QPoint(30, -20) << true << QPoint();
         QTest::newRow("click without drag allowed") << false << Qt::LeftButton << QPoint() << true << QPoint();
         QTest::newRow("right button ignored") << true << Qt::RightButton << QPoint(30, -20) << false << QPoint();
@@ -123,6 +125,10 @@ private slots:
         view->allowsWindowDrag = allowsWindowDrag;
         int opened = 0;
         view->onOpen = [&] { ++opened; };
+        int dragsStarted = 0;
+        int dragsFinished = 0;
+        view->onDragStarted = [&] { ++dragsStarted; };
+        view->onDragFinished = [&] { ++dragsFinished; };
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QPoint start = window.pos();
@@ -140,6 +146,9 @@ private slots:
 
         QCOMPARE(opened, opens ? 1 : 0);
         QCOMPARE(window.pos() - start, windowMove);
+        const int drags = windowMove.isNull() ? 0 : 1;
+        QCOMPARE(dragsStarted, drags);
+        QCOMPARE(dragsFinished, drags);
     }
 
     void startsWithTheDefaultMotion()

@@ -70,7 +70,12 @@ const QRect screen(0, 0, 1280, 800);
 const QDateTime afternoon(QDate(2026, 3, 5), QTime(15, 30));
 
 struct Fixture {
-    explicit Fixture(QSize character = {112, 161}) : model(view, character, {time, [this] { return frame; }}) { }
+    explicit Fixture(QSize character = {112, 161})
+        : model(view, character,
+              {time, [this] { return frame; },
+                  [this](QPoint point) { return frame.contains(point) ? frame : QRect(); }})
+    {
+    }
     // Shows the event and lets the slide-in end.
     void showAndSettle(const CompanionEvent &event)
     {
@@ -330,6 +335,122 @@ private slots:
         f.frame = screen;
         f.model.screensChanged();
         QCOMPARE(f.view.position, hiddenAt);
+    }
+
+    // Put down anywhere, the window stays there, inside the screen, flush with an edge it
+    // comes near; it then slides in and out across the nearest edge. The window is 240 × 221.
+    void aDroppedWindowSnapsAndSlidesAcrossTheNearestEdge_data()
+    {
+        QTest::addColumn<QPoint>("dropped");
+        QTest::addColumn<QPoint>("resting");
+        QTest::addColumn<QPoint>("hidden");
+        QTest::newRow("middle: stays, nearest the bottom") << QPoint(500, 300) << QPoint(500, 300) << QPoint(500, 808);
+        QTest::newRow("near the left edge") << QPoint(30, 300) << QPoint(16, 300) << QPoint(-248, 300);
+        QTest::newRow("just too far to snap") << QPoint(41, 300) << QPoint(41, 300) << QPoint(-248, 300);
+        QTest::newRow("near the top-left corner") << QPoint(5, 20) << QPoint(16, 12) << QPoint(-248, 12);
+        QTest::newRow("top edge, middle") << QPoint(600, 30) << QPoint(600, 12) << QPoint(600, -229);
+        QTest::newRow("partly off the bottom right") << QPoint(1200, 700) << QPoint(1024, 567) << QPoint(1288, 567);
+        QTest::newRow("off every screen: the primary") << QPoint(5000, -900) << QPoint(1024, 12) << QPoint(1288, 12);
+    }
+    void aDroppedWindowSnapsAndSlidesAcrossTheNearestEdge()
+    {
+        QFETCH(QPoint, dropped);
+        QFETCH(QPoint, resting);
+        QFETCH(QPoint, hidden);
+        Fixture f;
+        f.showAndSettle(CompanionEvent::summoned());
+        f.model.startDrag();
+        QCOMPARE(f.model.dropAt(dropped), resting);
+        QCOMPARE(f.view.position, resting);
+        QCOMPARE(f.model.place(), resting);
+
+        f.time.advance(PresenterModel::stayAfterDrop);
+        QVERIFY(f.view.slide);
+        QCOMPARE(f.view.slide->to, hidden);
+        f.view.finishSlide(f.model);
+        f.model.show(CompanionEvent::greeting());
+        QCOMPARE(f.view.position, hidden);
+        QCOMPARE(f.view.slide->to, resting);
+    }
+
+    // The event's time running out does not pull the window from under the pointer.
+    void aWindowInTheHandStaysUntilDropped()
+    {
+        Fixture f;
+        f.showAndSettle(CompanionEvent::summoned());
+        f.time.advance(9s);
+        f.model.startDrag();
+        f.time.advance(30s);
+        QVERIFY(!f.view.slide);
+        QCOMPARE(f.model.state(), PresenterModel::State::shown);
+        f.frame = QRect(0, 0, 1280, 700);
+        f.model.screensChanged();
+        QCOMPARE(f.view.position, QPoint(1280 - 240 - 16, 800 - 221 - 12));
+        f.model.dropAt({400, 300});
+        f.time.advance(PresenterModel::stayAfterDrop - 1ms);
+        QVERIFY(!f.view.slide);
+        f.time.advance(1ms);
+        QVERIFY(f.view.slide);
+
+        // Caught while sliding out, it is the user's again; pinned, it stays where put.
+        f.model.startDrag();
+        QCOMPARE(f.model.state(), PresenterModel::State::shown);
+        f.model.setPinned(true);
+        f.model.dropAt({200, 300});
+        f.time.advance(1h);
+        QCOMPARE(f.model.state(), PresenterModel::State::pinned);
+        QCOMPARE(f.view.position, QPoint(200, 300));
+    }
+
+    void aPlaceOnAScreenThatIsGoneIsTheCorner()
+    {
+        Fixture f;
+        f.model.setPinned(true);
+        f.model.setPlace(QPoint(300, 200));
+        QCOMPARE(f.view.position, QPoint(300, 200));
+        // A panel now covers the top of the screen: the window moves below it.
+        f.frame = QRect(0, 250, 1280, 550);
+        f.model.screensChanged();
+        QCOMPARE(f.view.position, QPoint(300, 250 + 12));
+        f.frame = QRect(2000, 0, 1280, 800);
+        f.model.screensChanged();
+        QCOMPARE(f.view.position, QPoint(2000 + 1280 - 240 - 16, 800 - 221 - 12));
+        f.frame = screen;
+        f.model.setPlace(std::nullopt);
+        QCOMPARE(f.view.position, QPoint(1280 - 240 - 16, 800 - 221 - 12));
+    }
+
+    // Put away, nothing brings the window back until it returns; a reminder said meanwhile
+    // is said then.
+    void putAwayKeepsItOutOfSightUntilItReturns()
+    {
+        Fixture f;
+        f.model.setPinned(true);
+        f.model.setPutAway(true);
+        QVERIFY(f.view.slide);
+        QCOMPARE(f.view.slide->kind, PresenterView::Slide::out);
+        f.view.finishSlide(f.model);
+        QVERIFY(!f.view.onScreen);
+
+        f.model.show(CompanionEvent::reminderDue(QStringLiteral("歯医者")));
+        f.model.show(CompanionEvent::focusStarted());
+        f.model.setPinned(true);
+        f.model.stepAside(true);
+        f.model.stepAside(false);
+        QVERIFY(!f.view.onScreen);
+        QVERIFY(!f.view.slide);
+        QCOMPARE(f.time.activeTimers(), 0);
+
+        f.model.setPutAway(false);
+        QVERIFY(f.view.onScreen);
+        QVERIFY(f.view.bubbleVisible);
+        QVERIFY(f.view.bubbleText.contains(QStringLiteral("歯医者")));
+        QCOMPARE(f.model.state(), PresenterModel::State::pinned);
+        // Said once.
+        f.model.setPutAway(true);
+        f.view.finishSlide(f.model);
+        f.model.setPutAway(false);
+        QVERIFY(!f.view.bubbleVisible);
     }
 };
 

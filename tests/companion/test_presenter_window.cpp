@@ -1,6 +1,7 @@
 #include "companion/character_view.h"
 #include "companion/companion_presenter.h"
 #include "tests/support/manual_time.h"
+#include "tests/support/memory_settings.h"
 #include "widgets/speech_bubble.h"
 
 #include <QApplication>
@@ -118,14 +119,75 @@ private slots:
         presenter->setPinned(true);
         presenter->show(CompanionEvent::focusStarted());
         QTest::mouseClick(presenter->character(), Qt::LeftButton, {}, QPoint(50, 80));
-        // Dragging does not move the window; it is still a tap.
+        // A hand that trembles a little still clicks, and the window stays.
         const QPoint at = presenter->window()->pos();
         QTest::mousePress(presenter->character(), Qt::LeftButton, {}, QPoint(50, 80));
-        QTest::mouseMove(presenter->character(), QPoint(10, 20));
-        QTest::mouseRelease(presenter->character(), Qt::LeftButton, {}, QPoint(10, 20));
+        QTest::mouseMove(presenter->character(), QPoint(53, 78));
+        QTest::mouseRelease(presenter->character(), Qt::LeftButton, {}, QPoint(53, 78));
         QCOMPARE(presenter->window()->pos(), at);
         QTest::mouseClick(presenter->bubble(), Qt::LeftButton, {}, presenter->bubble()->rect().center());
         QCOMPARE(taps, 3);
+    }
+
+    // Dragged elsewhere, the companion rests there from then on, also after a restart with
+    // the same screens, until sent back to the corner; a click still opens the dashboard.
+    void aDraggedCompanionStaysWhereItIsPut()
+    {
+        MemorySettings settings;
+        int taps = 0;
+        const auto makePinned = [&] {
+            std::unique_ptr<CompanionPresenter> presenter(make({112, 161}));
+            presenter->rememberPlacesIn(settings);
+            presenter->onTap = [&taps] { ++taps; };
+            presenter->setPinned(true);
+            return presenter;
+        };
+        std::unique_ptr<CompanionPresenter> presenter = makePinned();
+        const QPoint corner = presenter->window()->pos();
+        CharacterView *character = presenter->character();
+        // The pointer moves on the screen; each event's point is local to the view, which
+        // moves with its window.
+        const QPoint grab = character->mapToGlobal(QPoint(50, 80));
+        const auto local = [&](QPoint global) { return character->mapFromGlobal(global); };
+        QTest::mousePress(character, Qt::LeftButton, {}, local(grab));
+        QTest::mouseMove(character, local(grab + QPoint(-50, -50)));
+        QTest::mouseMove(character, local(grab + QPoint(-100, -100)));
+        QTest::mouseRelease(character, Qt::LeftButton, {}, local(grab + QPoint(-100, -100)));
+        const QPoint put = corner - QPoint(100, 100);
+        QCOMPARE(presenter->window()->pos(), put);
+        QCOMPARE(taps, 0);
+
+        presenter = makePinned();
+        QCOMPARE(presenter->window()->pos(), put);
+        QTest::mouseClick(presenter->character(), Qt::LeftButton, {}, QPoint(50, 80));
+        QCOMPARE(taps, 1);
+
+        presenter->returnToCorner();
+        QCOMPARE(presenter->window()->pos(), corner);
+        presenter = makePinned();
+        QCOMPARE(presenter->window()->pos(), corner);
+    }
+
+    void placesAreKeptForEachArrangementOfScreens()
+    {
+        MemorySettings settings;
+        CompanionPlaces places(settings);
+        const QString laptop = CompanionPlaces::arrangementOf({QRect(0, 0, 1920, 1080)});
+        const QString desk = CompanionPlaces::arrangementOf({QRect(0, 0, 1920, 1080), QRect(-1280, 0, 1280, 800)});
+        QCOMPARE(CompanionPlaces::arrangementOf({QRect(-1280, 0, 1280, 800), QRect(0, 0, 1920, 1080)}), desk);
+        QVERIFY(desk != laptop);
+        QVERIFY(desk != CompanionPlaces::arrangementOf({QRect(0, 0, 1920, 1080), QRect(1280, 0, 1280, 800)}));
+
+        places.remember(desk, QPoint(-1200, 40));
+        QCOMPARE(places.recall(desk), QPoint(-1200, 40));
+        QCOMPARE(places.recall(laptop), std::nullopt);
+        places.remember(desk, std::nullopt);
+        QCOMPARE(places.recall(desk), std::nullopt);
+        // Edited by hand into something else: the corner.
+        for (const QVariant &kept : {QVariant("12"), QVariant("a,b"), QVariant("1,2,3"), QVariant(5), QVariant()}) {
+            settings.values.insert("companionPlace/" + laptop, kept);
+            QCOMPARE(places.recall(laptop), std::nullopt);
+        }
     }
 
     // A pinned companion stays all day in the screen corner: only the character and the

@@ -284,6 +284,19 @@ private slots:
             QApplication::focusWidget()->metaObject()->className());
     }
 
+    // Escape closes the window as Ctrl+W does, from whichever control has the keyboard.
+    void escapeClosesTheWindow()
+    {
+        for (const QString &tab : DashboardController::sections()) {
+            Dashboard dashboard(noon, tab, 1.0, RemindersAccess::Granted);
+            dashboard.presentActive(tab);
+            QWidget *focused = QApplication::focusWidget();
+            QVERIFY(focused);
+            QTest::keyClick(focused, Qt::Key_Escape);
+            QVERIFY2(!dashboard.window()->isVisible(), qPrintable(tab));
+        }
+    }
+
     // 集中 from the menu: Return starts the countdown.
     void returnStartsTheCountdownOpenedFromTheMenu()
     {
@@ -670,6 +683,7 @@ private slots:
         QCOMPARE(dashboard.controller->focus().state(), FocusCountdown::State::running);
     }
 
+    // Escape closes the window; what was typed is saved with it and there again next time.
     void escapeKeepsTypedText()
     {
         Dashboard dashboard;
@@ -677,8 +691,9 @@ private slots:
         dashboard.editor()->setFocus();
         QTest::keyClicks(dashboard.editor(), "draft");
         QTest::keyClick(dashboard.editor(), Qt::Key_Escape);
+        QVERIFY(!dashboard.window()->isVisible());
+        dashboard.presentActive();
         QCOMPARE(dashboard.editor()->toPlainText(), QString("draft"));
-        QVERIFY(dashboard.window()->isVisible());
     }
 
     // The menu button carries the main menu; its edit entries act on the focused field.

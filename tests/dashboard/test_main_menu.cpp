@@ -38,7 +38,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         field->setFocus();
 
-        for (const char *title : {"すべてを選択", "カット", "取り消す", "やり直す", "コピー", "ペースト", "しまう",
+        for (const char *title : {"すべてを選択", "カット", "元に戻す", "やり直す", "コピー", "ペースト", "しまう",
                  "閉じる", "zaz Assistantについて", "zaz Assistantを終了"})
             QVERIFY2(entry(bar, QString::fromUtf8(title)), title);
 
@@ -46,7 +46,7 @@ private slots:
         QCOMPARE(field->selectedText(), QString("メモの本文"));
         entry(bar, "カット")->trigger();
         QCOMPARE(field->text(), QString());
-        entry(bar, "取り消す")->trigger();
+        entry(bar, "元に戻す")->trigger();
         QCOMPARE(field->text(), QString("メモの本文"));
         entry(bar, "やり直す")->trigger();
         QCOMPARE(field->text(), QString());

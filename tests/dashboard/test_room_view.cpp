@@ -52,7 +52,9 @@ struct Fixture {
 };
 
 // The room as IsoRoom paints it, on the background, checked pixel by pixel in a grab of the
-// window: one canvas pixel per device pixel, centred in the view on whole device pixels.
+// window: one canvas pixel per device pixel, centred in the view on whole device pixels. At
+// a fractional ratio the background is as large as at the whole ratio below, centred, and
+// the rest of the view has the window's colour.
 // Where the bubble is shown, the room is not checked.
 void verifyPicture(Fixture &f, int hour, ActorPose pose, bool blink)
 {
@@ -71,6 +73,11 @@ void verifyPicture(Fixture &f, int hour, ActorPose pose, bool blink)
               bottom = int(std::floor((roomFrame.bottom() + 1) * r));
     const int originX = int(std::floor(roomFrame.left() * r + (roomFrame.width() * r - canvas.width()) / 2));
     const int originY = int(std::floor(roomFrame.top() * r + (roomFrame.height() * r - canvas.height()) / 2));
+    const QRect backdrop(
+        int(std::floor(roomFrame.left() * r + (roomFrame.width() * r - roomFrame.width() * density) / 2)),
+        int(std::floor(roomFrame.top() * r + (roomFrame.height() * r - roomFrame.height() * density) / 2)),
+        roomFrame.width() * density, roomFrame.height() * density);
+    const QRgb margin = f.window.palette().color(QPalette::Window).rgb();
     // The picture lies wholly in the view.
     QVERIFY(originX >= left && originX + canvas.width() <= right);
     QVERIFY(originY >= top && originY + canvas.height() <= bottom);
@@ -82,7 +89,9 @@ void verifyPicture(Fixture &f, int hour, ActorPose pose, bool blink)
             if (bubble.intersects(QRectF(x / r, y / r, 1 / r, 1 / r)))
                 continue;
             const std::optional<RGB> painted = canvas.get(x - originX, y - originY);
-            const QRgb expected = painted ? qRgb(painted->r, painted->g, painted->b) : background;
+            const QRgb expected = painted ? qRgb(painted->r, painted->g, painted->b)
+                : backdrop.contains(x, y) ? background
+                                          : margin;
             if (grab.pixel(x, y) != expected && wrong++ == 0)
                 first = QString("(%1, %2): %3 instead of %4")
                             .arg(x)

@@ -12,6 +12,9 @@ struct IconArt {
     QImage face2x;
 };
 
+// The sizes the icon theme holds the application icon at.
+inline constexpr int appIconSizes[] = {ZAZ_APP_ICON_SIZES};
+
 // The application icon at `size` × `size` pixels, on a transparent square. Pixel art stays
 // crisp only when every source pixel becomes a whole square of pixels, so the icon shows
 // the mascot (without its transparent margin) enlarged by the largest whole factor that

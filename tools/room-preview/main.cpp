@@ -1,6 +1,8 @@
 // zaz-room-preview: the dashboard's room view alone in a window, placed as the dashboard
 // places it, for looking at by eye and for screenshots:
 //   zaz-room-preview [--hour H] [--spot idle|desk|sofa|bed] [--say TEXT] [--blink]
+#include "app/display_platform.h"
+#include "base/command_line.h"
 #include "base/system_time_source.h"
 #include "dashboard/room_view.h"
 
@@ -38,14 +40,18 @@ private:
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription("The dashboard's room view alone; a click in it closes the window.");
-    parser.addHelpOption();
     parser.addOption({"hour", "show the room at hour H (0 to 23) instead of now", "H"});
     parser.addOption({"spot", "where the mascot is: idle, desk, sofa or bed", "spot", "idle"});
     parser.addOption({"say", "TEXT in the bubble, for ten minutes", "TEXT"});
     parser.addOption({"blink", "let the mascot blink"});
+    if (const std::optional<int> answered =
+            zaz::answerHelpOrVersion(parser, argc, argv, zaz::CommandLineAnswers::refusing()))
+        return *answered;
+    if (zaz::saidNoDisplay("zaz-room-preview"))
+        return 2;
+    QApplication app(argc, argv);
     parser.process(app);
 
     std::optional<int> hour;
