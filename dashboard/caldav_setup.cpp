@@ -213,7 +213,7 @@ void CalDavSetup::removeAccount()
         m_settings.setValue(key, QString());
     m_collections.clear();
     if (onServer) {
-        setRemindersPlace(m_settings, RemindersPlace::Folder);
+        setRemindersPlace(m_settings, RemindersPlace::ThisComputer);
         emit accountChanged();
     }
     setStatus(QStringLiteral("アカウントを削除しました"), false);

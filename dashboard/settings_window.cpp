@@ -119,7 +119,7 @@ SettingsWindow::SettingsWindow(SettingsModel &model, CalDavSetup &calDav, Choose
     connect(m_sound, &QCheckBox::clicked, this, [this](bool on) { m_model.setFocusEndSound(on); });
     connect(m_thisComputer, &QRadioButton::clicked, this, [this] {
         m_calDavChosen = false;
-        m_model.setRemindersFolder({});
+        m_model.useThisComputer();
     });
     // Another folder means nothing until one is chosen.
     connect(m_folder, &QRadioButton::clicked, this, [this] {

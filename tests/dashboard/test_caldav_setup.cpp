@@ -244,7 +244,7 @@ private slots:
         QVERIFY(!m_keychain->items.contains({calDavPasswordService(), u"bob@dav.example.org:8443"_s}));
         QCOMPARE(m_keychain->items.value({u"other service"_s, u"alice@dav.example.org"_s}), QByteArray("kept"));
         QVERIFY(!hasCalDavAccount(*m_settings));
-        QCOMPARE(configuredRemindersPlace(*m_settings), RemindersPlace::Folder);
+        QCOMPARE(configuredRemindersPlace(*m_settings), RemindersPlace::ThisComputer);
         QCOMPARE(m_setup->status(), u"アカウントを削除しました"_s);
     }
 

@@ -168,7 +168,7 @@ private slots:
         // Back to this computer and to the server again: the account is kept meanwhile.
         QSignalSpy moved(&run->model, &SettingsModel::remindersPlaceChanged);
         run->window.thisComputerButton()->click();
-        QCOMPARE(configuredRemindersPlace(m_settings), RemindersPlace::Folder);
+        QCOMPARE(configuredRemindersPlace(m_settings), RemindersPlace::ThisComputer);
         QVERIFY(run->window.calDavForm()->isHidden());
         run->window.calDavButton()->click();
         QCOMPARE(configuredRemindersPlace(m_settings), RemindersPlace::CalDav);
@@ -192,7 +192,8 @@ private slots:
         QVERIFY(run->window.problemLabel()->isHidden());
     }
 
-    // Each click is stored at once, and the next run reads it back.
+    // Each click is stored at once, and the next run reads it back. この端末 keeps the
+    // folder chosen before, for ほかのフォルダ to go back to without asking again.
     void changesApplyAtOnceAndLast()
     {
         const QString folder = m_home.path() + u"/calendars"_s;
@@ -224,8 +225,15 @@ private slots:
         QVERIFY(run->window.folderButton()->isChecked());
         QCOMPARE(moved.count(), 0);
         run->window.thisComputerButton()->click();
-        QCOMPARE(configuredRemindersFolder(m_settings), QString());
+        QCOMPARE(configuredRemindersPlace(m_settings), RemindersPlace::ThisComputer);
         QCOMPARE(moved.count(), 1);
+        const auto reopened = start();
+        QVERIFY(reopened->window.thisComputerButton()->isChecked());
+        QCOMPARE(reopened->window.folderLabel()->text(), folder);
+        reopened->window.folderButton()->click();
+        QVERIFY(reopened->starts.isEmpty());
+        QCOMPARE(configuredRemindersPlace(m_settings), RemindersPlace::Folder);
+        QCOMPARE(configuredRemindersFolder(m_settings), folder);
     }
 
     // Choosing another folder and then cancelling the dialog changes nothing.
