@@ -168,16 +168,22 @@ QWidget *SettingsWindow::buildCalDavForm()
     buttonRow->addWidget(m_removeAccount);
     buttonRow->addStretch();
 
-    auto *form = new QFormLayout(m_calDavForm);
+    auto *column = new QVBoxLayout(m_calDavForm);
     // Under the radio button's text.
-    form->setContentsMargins(m_calDav->sizeHint().height(), 0, 0, 0);
+    column->setContentsMargins(m_calDav->sizeHint().height(), 0, 0, 0);
+    column->setSpacing(controlSpacing);
+    auto *form = new QFormLayout;
+    form->setContentsMargins(0, 0, 0, 0);
     form->setSpacing(controlSpacing);
     form->addRow(QStringLiteral("アドレス"), m_address);
     form->addRow(QStringLiteral("ユーザー名"), m_user);
     form->addRow(QStringLiteral("パスワード"), m_password);
     form->addRow(buttonRow);
     form->addRow(QStringLiteral("追加先"), m_collection);
-    form->addRow(m_calDavStatus);
+    column->addLayout(form);
+    // Below the form rather than a row of it: a form row keeps the height of the line's
+    // first width, and a reason that wraps onto more lines would be cut off.
+    column->addWidget(m_calDavStatus);
 
     connect(m_connect, &QPushButton::clicked, this, &SettingsWindow::connectAccount);
     connect(m_removeAccount, &QPushButton::clicked, this, [this] { m_calDavSetup.removeAccount(); });
