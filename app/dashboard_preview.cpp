@@ -2,12 +2,17 @@
 // and for screenshots:
 //   zaz-dashboard-preview [--tab メモ|ToDo|集中] [--hour H] [--say TEXT] [--memo TEXT]
 //                         [--countdown running|finished] [--todo TITLE]...
+//                         [--reminders-folder PATH]
 // --hour sets the clock to that hour today (the room's light follows it); --say makes the
 // mascot speak; --countdown starts the focus timer and shows the window again while it
 // runs, or after jumping the clock to its end; --todo lets the program keep reminders in
-// a scratch folder and puts one there with that title (repeat it for more). --settings
+// a scratch folder and puts one there with that title (repeat it for more);
+// --reminders-folder names the folder the setting points at instead (a refused one shows
+// its reason in the to-do tab's status line). --settings
 // shows the settings window instead; with --caldav ADDRESS its reminders are on that
-// server for the user "alice" (the password field is empty, as after a restart).
+// server for the user "alice" (the password field is empty, as after a restart), and with
+// --password TEXT as well the form connects at once with that password, to show the line
+// under it.
 #include "app/application_names.h"
 #include "app/display_platform.h"
 #include "base/accent.h"
@@ -35,7 +40,9 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -70,8 +77,10 @@ int main(int argc, char *argv[])
     parser.addOption({"memo", "the memo's text", "text"});
     parser.addOption({"countdown", "running or finished", "state"});
     parser.addOption({"todo", "a reminder's title (repeatable)", "title"});
+    parser.addOption({"reminders-folder", "the folder the reminders setting names", "path"});
     parser.addOption({"settings", "the settings window instead, on throwaway settings"});
     parser.addOption({"caldav", "with --settings: reminders on this CalDAV server", "address"});
+    parser.addOption({"password", "with --caldav: connect at once with this password", "text"});
     if (const std::optional<int> answered =
             zaz::answerHelpOrVersion(parser, argc, argv, zaz::CommandLineAnswers::refusing()))
         return *answered;
@@ -104,6 +113,8 @@ int main(int argc, char *argv[])
         std::make_unique<zaz::KeyFileKeychain>(folder.filePath("keys")), folder.filePath("data.bin"));
     zaz::Model model(store);
     zaz::SystemSettingsStore settings(folder.filePath("settings.ini"));
+    if (parser.isSet("reminders-folder"))
+        settings.setValue(zaz::remindersFolderKey, parser.value("reminders-folder"));
     QWidget *dialogParent = nullptr;
     const std::unique_ptr<zaz::VdirRemindersStore> reminders = zaz::createVdirRemindersStore(
         settings, folder.path(), [&](const QString &where, std::function<void(bool)> answer) {
@@ -151,6 +162,10 @@ int main(int argc, char *argv[])
     zaz::SettingsWindow settingsWindow(settingsModel, calDav, zaz::SettingsWindow::systemFolderDialog());
     if (parser.isSet("settings")) {
         settingsWindow.show();
+        if (parser.isSet("caldav") && parser.isSet("password")) {
+            settingsWindow.passwordField()->setText(parser.value("password"));
+            settingsWindow.connectButton()->click();
+        }
         return QApplication::exec();
     }
 

@@ -163,6 +163,15 @@ void CalDavSetup::found(
             }
             m_collections = found;
             store(account.address, account.userName, collection);
+            // Settings that did not reach the file still name the account this one was to
+            // replace, and the next start uses it: its password stays.
+            if (!m_settings.keepsValues()) {
+                setStatus(QStringLiteral("『%1』に接続しましたが、設定ファイルに保存できませんでした。"
+                                         "このアカウントは次に起動するまでのあいだだけ使われます")
+                              .arg(account.host()),
+                    true);
+                return;
+            }
             setStatus(QStringLiteral("『%1』に接続しました。新しいリマインダーの追加先を選べます").arg(account.host()),
                 false);
             // The password of the account this one replaces is of no more use.
@@ -213,7 +222,7 @@ void CalDavSetup::removeAccount()
         m_settings.setValue(key, QString());
     m_collections.clear();
     if (onServer) {
-        setRemindersPlace(m_settings, RemindersPlace::Folder);
+        setRemindersPlace(m_settings, RemindersPlace::ThisComputer);
         emit accountChanged();
     }
     setStatus(QStringLiteral("アカウントを削除しました"), false);

@@ -46,8 +46,9 @@ public:
 
     // Checks the address and user name, then asks the server with `password`, or with the
     // one in the keychain for this account when the field was left empty. Once the server
-    // accepts, the account is stored, its password replaces any other in the keychain and
-    // the reminders live on the server. False, with the reason as the status, when what
+    // accepts, the password goes to the keychain, the account is stored and the reminders
+    // live on the server; the password of the account it replaces leaves the keychain once
+    // the settings file holds the new one. False, with the reason as the status, when what
     // was typed cannot be used; nothing is asked then.
     bool connectAccount(const QString &address, const QString &userName, const QString &password);
     // Whether a connection is under way.

@@ -61,11 +61,11 @@ QString SettingsModel::remindersFolder() const
 bool SettingsModel::setRemindersFolder(const QString &folder)
 {
     const QFileInfo chosen(folder);
-    if (!folder.isEmpty() && (!chosen.isAbsolute() || !chosen.isDir() || QDir(folder).isRoot())) {
+    if (!chosen.isAbsolute() || !chosen.isDir() || QDir(folder).isRoot()) {
         setProblem(QStringLiteral("「%1」はリマインダーのフォルダにできません").arg(QDir::toNativeSeparators(folder)));
         return false;
     }
-    const QString path = folder.isEmpty() ? QString() : QDir::cleanPath(chosen.absoluteFilePath());
+    const QString path = QDir::cleanPath(chosen.absoluteFilePath());
     setProblem({});
     if (path == remindersFolder() && configuredRemindersPlace(m_settings) == RemindersPlace::Folder)
         return true;
@@ -78,9 +78,25 @@ bool SettingsModel::setRemindersFolder(const QString &folder)
 
 SettingsModel::Place SettingsModel::remindersPlace() const
 {
-    if (configuredRemindersPlace(m_settings) == RemindersPlace::CalDav)
+    switch (configuredRemindersPlace(m_settings)) {
+    case RemindersPlace::CalDav:
         return Place::CalDav;
+    case RemindersPlace::ThisComputer:
+        return Place::ThisComputer;
+    case RemindersPlace::Folder:
+        break;
+    }
     return remindersFolder().isEmpty() ? Place::ThisComputer : Place::Folder;
+}
+
+void SettingsModel::useThisComputer()
+{
+    setProblem({});
+    if (remindersPlace() == Place::ThisComputer)
+        return;
+    setRemindersPlace(m_settings, RemindersPlace::ThisComputer);
+    emit remindersPlaceChanged();
+    emit changed();
 }
 
 bool SettingsModel::useCalDavAccount()

@@ -34,16 +34,18 @@ public:
     bool reminderNotifications() const;
     void setReminderNotifications(bool on);
 
-    // The folder of list folders (a vdir) the user chose for the reminders, as set; empty
-    // when they live in the program's own folder on this computer.
+    // The folder of list folders (a vdir) the user chose for the reminders, as set, and
+    // kept while they live elsewhere; empty when none was chosen.
     QString remindersFolder() const;
-    // Keeps the reminders in `folder`, or in the program's own folder for an empty one.
-    // False, with the reason as the problem, for anything but an existing folder other
-    // than the top of the file system.
+    // Keeps the reminders in `folder`. False, with the reason as the problem, for anything
+    // but an existing folder other than the top of the file system.
     bool setRemindersFolder(const QString &folder);
 
     enum class Place { ThisComputer, Folder, CalDav };
     Place remindersPlace() const;
+    // Keeps the reminders in the program's own folder on this computer; the folder and
+    // the account chosen before stay for later.
+    void useThisComputer();
     // Keeps the reminders on the CalDAV server of the stored account; false, changing
     // nothing, when no account is stored yet.
     bool useCalDavAccount();

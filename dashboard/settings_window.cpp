@@ -123,7 +123,7 @@ SettingsWindow::SettingsWindow(SettingsModel &model, CalDavSetup &calDav, Choose
     connect(m_notifications, &QCheckBox::clicked, this, [this](bool on) { m_model.setReminderNotifications(on); });
     connect(m_thisComputer, &QRadioButton::clicked, this, [this] {
         m_calDavChosen = false;
-        m_model.setRemindersFolder({});
+        m_model.useThisComputer();
     });
     // Another folder means nothing until one is chosen.
     connect(m_folder, &QRadioButton::clicked, this, [this] {
@@ -172,16 +172,22 @@ QWidget *SettingsWindow::buildCalDavForm()
     buttonRow->addWidget(m_removeAccount);
     buttonRow->addStretch();
 
-    auto *form = new QFormLayout(m_calDavForm);
+    auto *column = new QVBoxLayout(m_calDavForm);
     // Under the radio button's text.
-    form->setContentsMargins(m_calDav->sizeHint().height(), 0, 0, 0);
+    column->setContentsMargins(m_calDav->sizeHint().height(), 0, 0, 0);
+    column->setSpacing(controlSpacing);
+    auto *form = new QFormLayout;
+    form->setContentsMargins(0, 0, 0, 0);
     form->setSpacing(controlSpacing);
     form->addRow(QStringLiteral("アドレス"), m_address);
     form->addRow(QStringLiteral("ユーザー名"), m_user);
     form->addRow(QStringLiteral("パスワード"), m_password);
     form->addRow(buttonRow);
     form->addRow(QStringLiteral("追加先"), m_collection);
-    form->addRow(m_calDavStatus);
+    column->addLayout(form);
+    // Below the form rather than a row of it: a form row keeps the height of the line's
+    // first width, and a reason that wraps onto more lines would be cut off.
+    column->addWidget(m_calDavStatus);
 
     connect(m_connect, &QPushButton::clicked, this, &SettingsWindow::connectAccount);
     connect(m_removeAccount, &QPushButton::clicked, this, [this] { m_calDavSetup.removeAccount(); });

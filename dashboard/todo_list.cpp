@@ -15,6 +15,7 @@ const QString TodoList::migratedKey = QStringLiteral("didMigrateLocalTodosToRemi
 namespace {
 
 const QString addFailed = QStringLiteral("追加できませんでした。リマインダーを開いて確認してください");
+const QString addFailedBecause = QStringLiteral("追加できませんでした：%1");
 const QString completeFailed = QStringLiteral("完了状態を保存できませんでした");
 const QString noList = QStringLiteral("追加先のリマインダーリストがありません");
 const QString moved = QStringLiteral("以前のToDoをリマインダーへ移しました");
@@ -23,6 +24,8 @@ const QString fetchFailed = QStringLiteral("リマインダーを読み込めま
 const QString cannotOpenFolder = QStringLiteral("フォルダを開けるアプリが見つかりません");
 const QString cannotOpenAddress = QStringLiteral("アドレスを開けるブラウザが見つかりません");
 const QString itemsSkipped = QStringLiteral("読み込めない項目が%1件あります。ファイルはそのまま残しています");
+const QString itemsSkippedOnServer =
+    QStringLiteral("読み込めない項目が%1件あります。サーバー上の項目はそのまま残しています");
 
 // Dated reminders first, earliest first; undated ones after them in the order they were
 // made (those that do not say when first, as the oldest), then by title, so that a new one
@@ -177,7 +180,8 @@ void TodoList::showFetched(ReminderFetch fetch)
         setStatus(fetchFailed.arg(fetch.failure));
         m_statusTellsOfFetch = true;
     } else if (!fetch.skipped.isEmpty()) {
-        setStatus(itemsSkipped.arg(fetch.skipped.size()));
+        const bool onServer = m_environment.serverAddress && m_environment.serverAddress().isValid();
+        setStatus((onServer ? itemsSkippedOnServer : itemsSkipped).arg(fetch.skipped.size()));
         m_statusTellsOfFetch = true;
     } else if (m_statusTellsOfFetch && m_state == State::Granted) {
         setStatus(desktop_texts::remindersConnected(m_environment.store.displayName()));
@@ -200,7 +204,7 @@ void TodoList::add(const QString &text)
         m_environment.store.save(
             RemindersStore::createReminder(*list, title), this, [this, title](const WriteResult &result) {
                 if (result.failure) {
-                    setStatus(addFailed);
+                    setStatus(result.reason.isEmpty() ? addFailed : addFailedBecause.arg(result.reason));
                     return;
                 }
                 emit added(title);

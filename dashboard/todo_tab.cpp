@@ -113,10 +113,11 @@ TodoTab::TodoTab(TodoList &list, QWidget *parent)
     statusFont.setPixelSize(11);
     m_reminderStatus->setFont(statusFont);
     m_reminderStatus->setForegroundRole(QPalette::PlaceholderText);
-    // A long status (a folder's path, say) must not widen the window: it is clipped and
-    // shown whole in the tooltip.
+    // A long status (a server's reason, a folder's path) must not widen the window: it
+    // wraps onto more lines instead, and is shown whole in the tooltip as well.
     m_reminderStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_reminderStatus->setTextFormat(Qt::PlainText);
+    m_reminderStatus->setWordWrap(true);
 
     auto *statusRow = new QHBoxLayout;
     statusRow->setSpacing(rowSpacing);

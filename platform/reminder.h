@@ -74,6 +74,9 @@ struct WriteResult {
     // The identifiers of completed reminders whose items were deleted elsewhere in the
     // meantime: nothing is written for them, and that is no failure.
     QStringList gone;
+    // Why it failed, in the user's words, where the store can tell (a server that cannot
+    // be reached, say); empty otherwise.
+    QString reason = {};
 };
 
 // The answer to a fetch.

@@ -81,7 +81,9 @@ QString defaultRemindersFolder(const QString &dataFolder)
 std::unique_ptr<VdirRemindersStore> createVdirRemindersStore(
     SettingsStore &settings, const std::optional<QString> &dataFolder, VdirRemindersStore::AskUser askUser)
 {
-    const Configured configured = configuredFolder(settings, homeFolder());
+    const Configured configured = configuredRemindersPlace(settings) == RemindersPlace::ThisComputer
+        ? Configured{}
+        : configuredFolder(settings, homeFolder());
     if (!configured.refusal.isEmpty()) {
         auto store = std::make_unique<VdirRemindersStore>(
             QString(), QStringLiteral("リマインダー"), settings, std::move(askUser));
@@ -104,15 +106,35 @@ std::unique_ptr<VdirRemindersStore> createVdirRemindersStore(
         std::move(askUser));
 }
 
+namespace {
+
+const QString thisComputerPlace = QStringLiteral("thisComputer");
+const QString calDavPlace = QStringLiteral("caldav");
+
+} // namespace
+
 RemindersPlace configuredRemindersPlace(const SettingsStore &settings)
 {
-    return settings.readString(remindersPlaceKey) == QStringLiteral("caldav") ? RemindersPlace::CalDav
-                                                                              : RemindersPlace::Folder;
+    const QString place = settings.readString(remindersPlaceKey);
+    if (place == calDavPlace)
+        return RemindersPlace::CalDav;
+    return place == thisComputerPlace ? RemindersPlace::ThisComputer : RemindersPlace::Folder;
 }
 
 void setRemindersPlace(SettingsStore &settings, RemindersPlace place)
 {
-    settings.setValue(remindersPlaceKey, place == RemindersPlace::CalDav ? QStringLiteral("caldav") : QString());
+    switch (place) {
+    case RemindersPlace::ThisComputer:
+        settings.setValue(remindersPlaceKey, thisComputerPlace);
+        return;
+    case RemindersPlace::Folder:
+        // Settings written before there was a place meant the folder, as an empty one does.
+        settings.setValue(remindersPlaceKey, QString());
+        return;
+    case RemindersPlace::CalDav:
+        settings.setValue(remindersPlaceKey, calDavPlace);
+        return;
+    }
 }
 
 CalDavAccount configuredCalDavAccount(const SettingsStore &settings)
@@ -150,7 +172,7 @@ std::unique_ptr<RemindersStore> createRemindersStore(SettingsStore &settings, co
     VdirRemindersStore::AskUser askUser, TimeSource &time, const CalDavPassword &password,
     const FindCalDavBackend &calDav)
 {
-    if (configuredRemindersPlace(settings) == RemindersPlace::Folder)
+    if (configuredRemindersPlace(settings) != RemindersPlace::CalDav)
         return createVdirRemindersStore(settings, dataFolder, std::move(askUser));
     const CalDavAccount account = configuredCalDavAccount(settings);
     QString unusable;

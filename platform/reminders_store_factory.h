@@ -20,26 +20,28 @@ namespace zaz {
 // says why.
 extern const QString remindersFolderKey;
 
-// The folder the setting names, or an empty text when it is unset, not a usable path or
-// refused.
+// The folder the setting names, kept while another place is chosen, or an empty text
+// when it is unset, not a usable path or refused.
 QString configuredRemindersFolder(const SettingsStore &settings);
 
 // The folder the store uses unless the setting names another: "reminders" in the
 // program's data folder.
 QString defaultRemindersFolder(const QString &dataFolder);
-// The reminders store in a folder: the one the setting names or else the default folder
-// in `dataFolder`. Only a folder the user named is asked about; the default one is the
-// program's own. Without either (no home folder) or with a refused folder, the store has
-// no folder, never reads or writes anything and tells why (unavailableReason). `settings`
-// must outlive the store.
+// The reminders store in a folder: the one the setting names, or else (and whenever
+// this computer is the place chosen) the default folder in `dataFolder`. Only a folder
+// the user named is asked about; the default one is the program's own. Without either
+// (no home folder) or with a refused folder, the store has no folder, never reads or
+// writes anything and tells why (unavailableReason). `settings` must outlive the store.
 std::unique_ptr<VdirRemindersStore> createVdirRemindersStore(
     SettingsStore &settings, const std::optional<QString> &dataFolder, VdirRemindersStore::AskUser askUser);
 
-// Where the reminders live: a folder on this computer (the program's own or the one
-// remindersFolderKey names), or a CalDAV server.
-enum class RemindersPlace { Folder, CalDav };
-// "caldav" for the CalDAV account; anything else means a folder. Choosing another place
-// keeps the other's settings, so that choosing it again finds them.
+// Where the reminders live: the program's own folder on this computer, a folder (the one
+// remindersFolderKey names, or the program's own while none is named), or a CalDAV
+// server.
+enum class RemindersPlace { ThisComputer, Folder, CalDav };
+// "thisComputer" for the program's own folder, "caldav" for the CalDAV account; anything
+// else means the folder. Choosing another place keeps the other's settings, so that
+// choosing it again finds them.
 extern const QString remindersPlaceKey;
 // The CalDAV account: the address as typed, the user name, and the collection URL that
 // new reminders go into. The password is in the keychain (calDavPasswordService).

@@ -23,4 +23,10 @@ Keychain::Result systemKeychainFailure(SystemKeychainStatus status)
     return {Keychain::Outcome::Failed, int(status), {}, describeSystemKeychainStatus(status)};
 }
 
+Keychain::Result lockedKeychainFailure()
+{
+    return {Keychain::Outcome::Failed, int(SystemKeychainStatus::Locked), {},
+        QStringLiteral("キーチェーンがロックされています。ロックを解除してからもう一度お試しください。")};
+}
+
 } // namespace zaz

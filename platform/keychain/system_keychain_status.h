@@ -22,4 +22,7 @@ QString describeSystemKeychainStatus(SystemKeychainStatus status);
 // A failed call with that status and its explanation.
 Keychain::Result systemKeychainFailure(SystemKeychainStatus status);
 
+// A call that failed because the keychain is known to be locked, and stayed so.
+Keychain::Result lockedKeychainFailure();
+
 } // namespace zaz

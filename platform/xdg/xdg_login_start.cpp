@@ -1,12 +1,12 @@
 #include "platform/xdg/xdg_login_start.h"
 
+#include "platform/atomic_file.h"
 #include "platform/regular_file.h"
 #include "platform/user_folders.h"
 #include "platform/xdg/key_file.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -128,12 +128,11 @@ bool XdgLoginStart::write(const QByteArray &entry, QString *error) const
 {
     QString reason;
     const QString folder = m_userFolder + QStringLiteral("/autostart");
-    if (makePrivateFolders(folder, &reason)) {
-        QSaveFile file(userEntry());
-        if (file.open(QIODevice::WriteOnly) && file.write(entry) == entry.size() && file.commit())
-            return true;
-        reason = file.errorString();
-    }
+    // A link in the entry's place (a dotfile manager's, say) leads to a file that is not
+    // ours: it is replaced by an entry of our own rather than written through.
+    if (makePrivateFolders(folder, &reason) &&
+        writeFileAtomically(userEntry(), entry, FileSync::ToDisk, &reason, LinkAtPath::Replace))
+        return true;
     if (error)
         *error = reason;
     return false;

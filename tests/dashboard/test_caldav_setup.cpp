@@ -6,6 +6,7 @@
 #include "platform/reminders_store_factory.h"
 #include "platform/settings/qsettings/system_settings_store.h"
 #include "tests/support/dummy_keychain.h"
+#include "tests/support/memory_settings.h"
 #include "tests/support/scripted_discovery.h"
 
 #include <QSignalSpy>
@@ -244,8 +245,28 @@ private slots:
         QVERIFY(!m_keychain->items.contains({calDavPasswordService(), u"bob@dav.example.org:8443"_s}));
         QCOMPARE(m_keychain->items.value({u"other service"_s, u"alice@dav.example.org"_s}), QByteArray("kept"));
         QVERIFY(!hasCalDavAccount(*m_settings));
-        QCOMPARE(configuredRemindersPlace(*m_settings), RemindersPlace::Folder);
+        QCOMPARE(configuredRemindersPlace(*m_settings), RemindersPlace::ThisComputer);
         QCOMPARE(m_setup->status(), u"アカウントを削除しました"_s);
+    }
+
+    // The first account's password stays while the settings file cannot take the second:
+    // the file still names the first, for the next start.
+    void firstPasswordStaysUntilTheSecondIsKept()
+    {
+        MemorySettings settings;
+        CalDavSetup setup(settings, *m_worker, m_server.discover());
+        QVERIFY(setup.connectAccount(u"dav.example.org"_s, u"alice"_s, password));
+        m_server.answer(twoCollections());
+        settle();
+        settings.keeps = false;
+        QVERIFY(setup.connectAccount(u"https://dav.example.org:8443/"_s, u"bob"_s, u"bobs"_s));
+        m_server.answer(twoCollections());
+        settle();
+        settle();
+        QCOMPARE(storedPassword(u"alice@dav.example.org"_s), password.toUtf8());
+        QCOMPARE(storedPassword(u"bob@dav.example.org:8443"_s), QByteArray("bobs"));
+        QVERIFY(setup.statusIsProblem());
+        QVERIFY2(setup.status().contains(u"設定ファイルに保存できませんでした"_s), qPrintable(setup.status()));
     }
 
     // The answer to a connection given up for a newer one changes nothing.

@@ -10,6 +10,7 @@
 #include "tests/support/dummy_keychain.h"
 #include "tests/support/fake_login_start.h"
 #include "tests/support/files.h"
+#include "tests/support/label_testing.h"
 #include "tests/support/memory_settings.h"
 #include "tests/support/scripted_discovery.h"
 #include "tests/support/temporary_home.h"
@@ -25,6 +26,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace zaz;
+using namespace zaz::testing;
 
 class TestSettingsWindow : public QObject {
     Q_OBJECT
@@ -168,7 +170,7 @@ private slots:
         // Back to this computer and to the server again: the account is kept meanwhile.
         QSignalSpy moved(&run->model, &SettingsModel::remindersPlaceChanged);
         run->window.thisComputerButton()->click();
-        QCOMPARE(configuredRemindersPlace(m_settings), RemindersPlace::Folder);
+        QCOMPARE(configuredRemindersPlace(m_settings), RemindersPlace::ThisComputer);
         QVERIFY(run->window.calDavForm()->isHidden());
         run->window.calDavButton()->click();
         QCOMPARE(configuredRemindersPlace(m_settings), RemindersPlace::CalDav);
@@ -193,7 +195,8 @@ private slots:
         QVERIFY(run->window.problemLabel()->isHidden());
     }
 
-    // Each click is stored at once, and the next run reads it back.
+    // Each click is stored at once, and the next run reads it back. この端末 keeps the
+    // folder chosen before, for ほかのフォルダ to go back to without asking again.
     void changesApplyAtOnceAndLast()
     {
         const QString folder = m_home.path() + u"/calendars"_s;
@@ -228,8 +231,15 @@ private slots:
         QVERIFY(run->window.folderButton()->isChecked());
         QCOMPARE(moved.count(), 0);
         run->window.thisComputerButton()->click();
-        QCOMPARE(configuredRemindersFolder(m_settings), QString());
+        QCOMPARE(configuredRemindersPlace(m_settings), RemindersPlace::ThisComputer);
         QCOMPARE(moved.count(), 1);
+        const auto reopened = start();
+        QVERIFY(reopened->window.thisComputerButton()->isChecked());
+        QCOMPARE(reopened->window.folderLabel()->text(), folder);
+        reopened->window.folderButton()->click();
+        QVERIFY(reopened->starts.isEmpty());
+        QCOMPARE(configuredRemindersPlace(m_settings), RemindersPlace::Folder);
+        QCOMPARE(configuredRemindersFolder(m_settings), folder);
     }
 
     // Choosing another folder and then cancelling the dialog changes nothing.
@@ -285,6 +295,36 @@ private slots:
         QVERIFY(run->window.thisComputerButton()->isChecked());
         QCOMPARE(moved.count(), 0);
         QCOMPARE(configuredRemindersFolder(m_settings), QString());
+    }
+
+    // Messages longer than a line wrap, and the window grows to show them whole.
+    void longMessagesShowWhole_data()
+    {
+        QTest::addColumn<bool>("server");
+        QTest::newRow("the server's refusal under the form") << true;
+        QTest::newRow("a refused folder") << false;
+    }
+    void longMessagesShowWhole()
+    {
+        QFETCH(bool, server);
+        m_answer = u"/共有フォルダ/家族みんなのカレンダー/二〇二六年の予定と仕事のリマインダー"_s;
+        const auto run = start();
+        run->window.show();
+        QLabel *label = server ? run->window.calDavStatusLabel() : run->window.problemLabel();
+        if (server) {
+            run->window.calDavButton()->click();
+            run->window.addressField()->setText(u"https://dav.example.org/"_s);
+            run->window.userField()->setText(u"alice"_s);
+            run->window.passwordField()->setText(u"wrong"_s);
+            run->window.connectButton()->click();
+            m_server.answer(CalDavFailure{
+                CalDavFailureKind::Unauthorized, u"サーバーがユーザー名かパスワードを受け付けませんでした（401）"_s});
+            QTRY_VERIFY(label->text().endsWith(u"（401）"_s));
+        } else {
+            run->window.folderButton()->click();
+            QVERIFY(label->text().contains(m_answer));
+        }
+        QTRY_COMPARE(hiddenText(label), QString());
     }
 
     // An entry that cannot be written: said so, and the box shows what holds.

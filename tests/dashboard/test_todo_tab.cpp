@@ -9,6 +9,7 @@
 #include "platform/reminders/vdir/vdir_reminders_store.h"
 #include "platform/reminders_store_factory.h"
 #include "tests/support/dummy_keychain.h"
+#include "tests/support/label_testing.h"
 #include "tests/support/manual_time.h"
 #include "tests/support/memory_settings.h"
 #include "tests/support/reminders_testing.h"
@@ -302,15 +303,29 @@ private slots:
         QCOMPARE(m_tab->todoField()->text(), typed);
     }
 
+    // The text stays in the field, and the status line says why where the store can tell.
+    void failedAddKeepsTheText_data()
+    {
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("a store that cannot tell")
+            << QString() << u"追加できませんでした。リマインダーを開いて確認してください"_s;
+        QTest::newRow("a server out of reach")
+            << u"サーバーに接続できません（接続が拒否されました）"_s
+            << u"追加できませんでした：サーバーに接続できません（接続が拒否されました）"_s;
+    }
     void failedAddKeepsTheText()
     {
+        QFETCH(QString, reason);
+        QFETCH(QString, status);
         useFakeStore();
         m_fake->accessState = RemindersAccess::Granted;
         m_fake->writesUntilFailure = 0;
+        m_fake->writeFailureReason = reason;
         makeTab();
         m_tab->todoField()->setText(u"牛乳"_s);
         m_tab->reminderAdd()->click();
-        QTRY_COMPARE(m_tab->reminderStatus()->text(), u"追加できませんでした。リマインダーを開いて確認してください"_s);
+        QTRY_COMPARE(m_tab->reminderStatus()->text(), status);
         QCOMPARE(m_tab->todoField()->text(), u"牛乳"_s);
     }
 
@@ -547,6 +562,33 @@ private slots:
         QVERIFY(QFile::remove(listFolder() + u"/broken.ics"_s));
         m_list->loadReminders();
         QTRY_COMPARE(m_tab->reminderStatus()->text(), u"この端末のリマインダーを使用中"_s);
+    }
+
+    // Items a server sends that cannot be read are the server's, not files.
+    void badServerItemsAreReported()
+    {
+        m_server = QUrl(u"https://dav.example.org/"_s);
+        useFakeStore();
+        m_fake->accessState = RemindersAccess::Granted;
+        m_fake->skipped = {{u"https://dav.example.org/alice/todo/broken.ics"_s, SkipReason::Malformed}};
+        makeTab();
+        m_list->loadReminders();
+        QTRY_COMPARE(m_tab->reminderStatus()->text(),
+            u"読み込めない項目が1件あります。サーバー上の項目はそのまま残しています"_s);
+    }
+
+    // A status longer than the line, such as a server's reason, wraps and shows whole.
+    void longStatusWraps()
+    {
+        useFakeStore();
+        m_fake->accessState = RemindersAccess::Granted;
+        m_fake->fetchFailure = u"サーバーに接続できません（『dav.example.org』への接続が拒否されました。"
+                               u"サーバーが動いているか、アドレスとポート番号が正しいかを確かめてください）"_s;
+        makeTab();
+        m_tab->show();
+        m_list->loadReminders();
+        QTRY_VERIFY(m_tab->reminderStatus()->text().contains(*m_fake->fetchFailure));
+        QTRY_COMPARE(hiddenText(m_tab->reminderStatus()), QString());
     }
 
     void unreadableStoreIsReported()

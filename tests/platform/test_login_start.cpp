@@ -108,6 +108,41 @@ private slots:
         QCOMPARE(userKeys().value(u"Type"_s), u"Application"_s);
     }
 
+    // An entry that is a link (kept by a dotfile manager, say) is read through, but
+    // replaced by a file of our own when written: the file it led to stays as it was.
+    void aLinkedEntryIsReplacedNotWrittenThrough_data()
+    {
+        QTest::addColumn<QByteArray>("system");
+        QTest::newRow("the package's entry") << packaged;
+        QTest::newRow("no system entry") << QByteArray();
+    }
+    void aLinkedEntryIsReplacedNotWrittenThrough()
+    {
+        QFETCH(QByteArray, system);
+        if (!system.isEmpty())
+            QVERIFY(writeAll(m_system->path() + u"/autostart/app.zaz.assistant.desktop"_s, system));
+        const QString target = m_home->path() + u"/dotfiles/zaz.desktop"_s;
+        const QByteArray linked = "[Desktop Entry]\nName=Mine\nExec=zaz\n";
+        QVERIFY(writeAll(target, linked));
+        QVERIFY(QDir().mkpath(QFileInfo(userEntry()).path()));
+        QVERIFY(QFile::link(target, userEntry()));
+        XdgLoginStart start = loginStart();
+        QVERIFY(start.enabled());
+
+        QVERIFY(start.setEnabled(false));
+        QCOMPARE(readAll(target), linked);
+        QVERIFY(!QFileInfo(userEntry()).isSymLink());
+        QCOMPARE(userKeys().value(u"Hidden"_s), u"true"_s);
+        QCOMPARE(userKeys().value(u"Name"_s), u"Mine"_s);
+        QVERIFY(!start.enabled());
+
+        QVERIFY(QFile::remove(userEntry()));
+        QVERIFY(QFile::link(target, userEntry()));
+        QVERIFY(start.setEnabled(true));
+        QCOMPARE(readAll(target), linked);
+        QVERIFY(start.enabled());
+    }
+
     // A pipe in the entry's place is not waited on.
     void aPipeIsNotAnEntry()
     {

@@ -47,6 +47,13 @@ private slots:
         folderWithAccount.insert(remindersPlaceKey, QString());
         QTest::newRow("folder chosen, account kept")
             << folderWithAccount << known << false << u"この端末のリマインダー"_s << QString();
+        // The folder chosen before stays set while this computer's own is used.
+        const Settings calendars{{remindersFolderKey, u"/srv/sync/calendars"_s}};
+        QTest::newRow("folder chosen") << calendars << known << false << u"「calendars」のリマインダー"_s << QString();
+        Settings folderKept = calendars;
+        folderKept.insert(remindersPlaceKey, u"thisComputer"_s);
+        QTest::newRow("this computer, folder kept")
+            << folderKept << known << false << u"この端末のリマインダー"_s << QString();
         QTest::newRow("account and password") << account(u"dav.example.org"_s) << known << true << servers << QString();
         QTest::newRow("password not read yet") << account(u"dav.example.org"_s) << CalDavPassword() << false << servers
                                                << u"キーチェーンからパスワードを読み込んでいます…"_s;

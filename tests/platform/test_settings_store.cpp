@@ -1,5 +1,6 @@
 #include "platform/settings/qsettings/system_settings_store.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -74,6 +75,54 @@ private slots:
         for (const auto &[path, mode] :
             {std::pair{dir.filePath("config"), 0700}, {dir.filePath("config/zaz"), 0700}, {file, 0600}})
             QCOMPARE(modeOf(path), mode_t(mode));
+    }
+
+    // A link in the file's place, as dotfile managers make, is written through; the file
+    // it leads to is kept private.
+    void aLinkedFileIsWrittenThroughAndKeptPrivate()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("config/s.conf");
+        const QString target = dir.filePath("dotfiles/s.conf");
+        QVERIFY(QDir().mkpath(dir.filePath("config")) && QDir().mkpath(dir.filePath("dotfiles")));
+        QFile made(target);
+        QVERIFY(made.open(QIODevice::WriteOnly) && made.write("[General]\nkept=1\n") > 0);
+        made.close();
+        QVERIFY(made.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        QVERIFY(QFile::link(target, file));
+
+        SystemSettingsStore(file).setValue("key", "value");
+        QVERIFY(QFileInfo(file).isSymLink());
+        const SystemSettingsStore reread(target);
+        QCOMPARE(reread.readString("key"), QString("value"));
+        QCOMPARE(reread.readString("kept"), QString("1"));
+        QCOMPARE(modeOf(target), mode_t(0600));
+    }
+
+    // Values that did not reach the file are told apart, so that nothing relies on them
+    // for the next start.
+    void valuesThatCannotBeKeptAreSaid_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("a file") << QString() << true;
+        QTest::newRow("a link into a folder that is not there") << QString("link") << false;
+        QTest::newRow("a folder in the file's place") << QString("folder") << false;
+    }
+    void valuesThatCannotBeKeptAreSaid()
+    {
+        QFETCH(QString, place);
+        QFETCH(bool, kept);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("s.conf");
+        if (place == "link")
+            QVERIFY(QFile::link(dir.filePath("unmounted/s.conf"), file));
+        else if (place == "folder")
+            QVERIFY(QDir().mkpath(file));
+        SystemSettingsStore settings(file);
+        settings.setValue("key", "value");
+        QCOMPARE(settings.readString("key"), QString("value"));
+        QCOMPARE(settings.keepsValues(), kept);
     }
 
     // A FIFO in the file's place would stall the first read and every write: it is left

@@ -113,18 +113,22 @@ private slots:
         QTRY_VERIFY(threadCount() <= before);
     }
 
-    // A locked keyring with nobody to unlock it hides its items (here the one the unlocked
-    // run left) and refuses new ones.
-    void lockedKeyringReadsNotFoundAndRefusesWrites()
+    // A locked keyring with nobody to unlock it keeps its items' secrets (here the one the
+    // unlocked run left): reading one says that the keyring is locked, not that the item
+    // is missing, and new items are refused the same way.
+    void lockedKeyringSaysSo()
     {
         if (!keyringIsLocked())
             QSKIP("needs a locked keyring");
         SecretServiceKeychain keychain;
-        QCOMPARE(keychain.read(u"test.zaz.remove"_s, u"other"_s).outcome, Outcome::NotFound);
+        QCOMPARE(keychain.read(u"test.zaz.remove"_s, u"absent"_s).outcome, Outcome::NotFound);
+        const Keychain::Result read = keychain.read(u"test.zaz.remove"_s, u"other"_s);
         const Keychain::Result added = keychain.add(u"test.zaz.remove"_s, u"other"_s, "secret");
-        QCOMPARE(added.outcome, Outcome::Failed);
-        QCOMPARE(added.status, int(SystemKeychainStatus::Locked));
-        QVERIFY(!added.detail.isEmpty());
+        for (const Keychain::Result &result : {read, added}) {
+            QCOMPARE(result.outcome, Outcome::Failed);
+            QCOMPARE(result.status, int(SystemKeychainStatus::Locked));
+            QVERIFY2(result.detail.contains(u"ロックされています"_s), qPrintable(result.detail));
+        }
     }
 
     // A service that does not answer within the wait gives NoAnswer at once; when it

@@ -246,9 +246,10 @@ Keychain::Result SecretServiceClient::read(const QString &service, const QString
             return failure();
         if (found->unlocked.isEmpty() && found->locked.isEmpty())
             continue;
-        // A keyring left locked hides its items: that reads as "not found", as it always has.
+        // The item is there, in a keyring that stayed locked (nobody to type its password, or
+        // the prompt dismissed): that is no missing item, and no reason to make a new one.
         if (found->unlocked.isEmpty())
-            break;
+            return lockedKeychainFailure();
         const QDBusMessage reply =
             call(found->unlocked.first().path(), itemInterface, u"GetSecret"_s, {QVariant::fromValue(*m_session)});
         if (!isReply(reply, "(oayays)"_L1))
@@ -283,7 +284,7 @@ Keychain::Result SecretServiceClient::add(const QString &service, const QString 
     if (reply.type() == QDBusMessage::ErrorMessage && statusOf(reply) == SystemKeychainStatus::Locked) {
         const Unlocked unlocked = unlock({*collection});
         if (unlocked == Unlocked::Refused)
-            return systemKeychainFailure(SystemKeychainStatus::Locked);
+            return lockedKeychainFailure();
         if (unlocked == Unlocked::Failed)
             return failure();
         reply = call(collection->path(), collectionInterface, u"CreateItem"_s, args);
@@ -310,7 +311,7 @@ Keychain::Result SecretServiceClient::removeItems(const Attributes &attributes)
     if (!found || unlocked == Unlocked::Failed)
         return failure();
     if (unlocked == Unlocked::Refused)
-        return systemKeychainFailure(SystemKeychainStatus::Locked);
+        return lockedKeychainFailure();
     for (const QDBusObjectPath &item : found->unlocked) {
         const QDBusMessage reply = call(item.path(), itemInterface, u"Delete"_s, {});
         if (reply.type() == QDBusMessage::ErrorMessage && statusOf(reply) == SystemKeychainStatus::NotFound)

@@ -53,6 +53,17 @@ QString describe(const WebDavResponse &response)
     return u"HTTP %1"_qs.arg(response.status);
 }
 
+// What the user is told of a write the server did not take: that it could not be reached,
+// or its refusal of the account or its own error, where the answer is one of those.
+QString reasonFor(const WebDavResponse &response)
+{
+    if (response.failure)
+        return response.failure->reason;
+    if (response.status == 401 || response.status == 403 || response.status >= 500)
+        return failureForStatus(response.status)->reason;
+    return {};
+}
+
 } // namespace
 
 struct CalDavSession::WriteRun {
@@ -424,7 +435,7 @@ void CalDavSession::putNew(std::shared_ptr<WriteRun> run, const Reminder &remind
                 writeNext(std::move(run));
             return;
         }
-        finishWrite(std::move(run), u"cannot add "_qs + path + u": "_qs + describe(response));
+        finishWrite(std::move(run), u"cannot add "_qs + path + u": "_qs + describe(response), reasonFor(response));
     });
 }
 
@@ -516,10 +527,12 @@ void CalDavSession::dropSeriesNext(std::shared_ptr<WriteRun> run)
     m_client.send({"DELETE", url, {}, {}}, [this, run](WebDavResponse) mutable { writeNext(std::move(run)); });
 }
 
-void CalDavSession::finishWrite(std::shared_ptr<WriteRun> run, std::optional<QString> failure)
+void CalDavSession::finishWrite(std::shared_ptr<WriteRun> run, std::optional<QString> failure, const QString &reason)
 {
-    if (failure && !run->result.failure)
+    if (failure && !run->result.failure) {
         run->result.failure = std::move(failure);
+        run->result.reason = reason;
+    }
     // A failed commit removes what it created, one by one, before the next request runs.
     if (run->result.failure && !run->created.isEmpty()) {
         const QUrl url = run->created.takeLast();

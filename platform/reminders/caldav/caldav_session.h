@@ -74,7 +74,8 @@ private:
     void completeItem(std::shared_ptr<WriteRun> run, const Reminder &reminder, QString path, bool retried);
     void putNew(std::shared_ptr<WriteRun> run, const Reminder &reminder);
     void dropSeriesNext(std::shared_ptr<WriteRun> run);
-    void finishWrite(std::shared_ptr<WriteRun> run, std::optional<QString> failure);
+    // `reason` tells the user why, where the answer says (WriteResult::reason).
+    void finishWrite(std::shared_ptr<WriteRun> run, std::optional<QString> failure, const QString &reason = {});
 
     CalDavRemindersStore &m_store;
     QUrl m_address;

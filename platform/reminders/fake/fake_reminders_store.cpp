@@ -44,6 +44,8 @@ void FakeRemindersStore::fetchIncomplete(std::optional<DueWindow> window, QObjec
         fetch.failure = QStringLiteral("no access");
     else if (fetchFailure)
         fetch.failure = *fetchFailure;
+    else
+        fetch.skipped = skipped;
     for (const Reminder &reminder : std::as_const(items)) {
         if (!fetch.failure.isEmpty() || reminder.completed)
             continue;
@@ -68,6 +70,7 @@ void FakeRemindersStore::commit(QObject *receiver, WriteDone done)
     for (Reminder reminder : std::exchange(held, {})) {
         if (writesUntilFailure >= 0 && writesUntilFailure-- == 0) {
             failure = QStringLiteral("write failed: ") + reminder.identifier;
+            result.reason = writeFailureReason;
             break;
         }
         const auto stored = std::find_if(

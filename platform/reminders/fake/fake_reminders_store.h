@@ -49,6 +49,10 @@ public:
     std::optional<QString> fetchFailure;
     // How many more reminders are written before a write fails; negative: none fails.
     int writesUntilFailure = -1;
+    // Why that write failed, in the user's words; empty acts out a store that cannot tell.
+    QString writeFailureReason;
+    // Items every fetch that works reports as unreadable.
+    QList<SkippedItem> skipped;
     // While set, answers wait for releaseAnswers() instead of arriving on their own.
     bool holdAnswers = false;
 

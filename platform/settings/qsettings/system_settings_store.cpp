@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace zaz {
 
@@ -20,13 +21,15 @@ bool isRegularFileOrMissing(const QString &path)
     return !info.exists() || info.isFile();
 }
 
-// Closes a settings file that QSettings made with the umask's modes. A link is left as it
-// is: what it leads to is not ours to change.
+// Closes a settings file that QSettings made with the umask's modes. A link in its place
+// (a dotfile manager keeps the file elsewhere) is written through, and the file it leads
+// to is kept as private as our own would be.
 void makePrivate(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
     struct stat info { };
-    if (::lstat(name.constData(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 077))
+    if (::stat(name.constData(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+        (info.st_mode & 077))
         ::chmod(name.constData(), 0600);
 }
 
@@ -64,7 +67,14 @@ void SystemSettingsStore::setValue(const QString &key, const QVariant &value)
     makePrivateFolders(QFileInfo(file).absolutePath());
     m_settings->setValue(key, value);
     m_settings->sync();
+    if (m_settings->status() != QSettings::NoError)
+        m_writeFailed = true;
     makePrivate(file);
+}
+
+bool SystemSettingsStore::keepsValues() const
+{
+    return m_settings && !m_writeFailed;
 }
 
 } // namespace zaz
