@@ -48,7 +48,9 @@ public:
     // one in the keychain for this account when the field was left empty. Once the server
     // accepts, the account is stored, its password replaces any other in the keychain and
     // the reminders live on the server. False, with the reason as the status, when what
-    // was typed cannot be used; nothing is asked then.
+    // was typed cannot be used; nothing is asked then. A server that sends us to another
+    // one (scheme, host or port) is not followed: its address is proposed instead, and
+    // used only when the user connects to it.
     bool connectAccount(const QString &address, const QString &userName, const QString &password);
     // Whether a connection is under way.
     bool busy() const { return m_busy; }
@@ -78,6 +80,9 @@ signals:
     // The reminders are to be read afresh: the account, its collection or the choice of
     // the server changed.
     void accountChanged();
+    // The server asked to move to `address`, another server: the form offers it to connect
+    // to, and the status says so.
+    void moveProposed(const QString &address);
 
 private:
     void discover(const QString &address, const QString &userName, const QString &password);

@@ -4,9 +4,9 @@
 
 namespace zaz {
 
-FakeHttpServer::FakeHttpServer(Handler handler) : m_handler(std::move(handler))
+FakeHttpServer::FakeHttpServer(Handler handler, const QHostAddress &address) : m_handler(std::move(handler))
 {
-    m_server.listen(QHostAddress::LocalHost, 0);
+    m_server.listen(address, 0);
     connect(&m_server, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket *socket = m_server.nextPendingConnection()) {
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -17,7 +17,8 @@ FakeHttpServer::FakeHttpServer(Handler handler) : m_handler(std::move(handler))
 
 QUrl FakeHttpServer::url(const QString &path) const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path));
+    return QUrl(
+        QStringLiteral("http://%1:%2%3").arg(m_server.serverAddress().toString()).arg(m_server.serverPort()).arg(path));
 }
 
 QByteArray FakeHttpServer::answer(int status, const QByteArray &body, const QByteArray &headers)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QHostAddress>
 #include <QList>
 #include <QTcpServer>
 #include <QUrl>
@@ -10,7 +11,7 @@
 
 namespace zaz {
 
-// A small HTTP server of the test's own on 127.0.0.1, for answers no real server gives:
+// A small HTTP server of the test's own on a loopback address, for answers no real server gives:
 // each request goes to the handler, whose bytes are sent as they are and the connection
 // closed. A handler that gives no bytes leaves the request unanswered (a slow server).
 class FakeHttpServer : public QObject {
@@ -23,9 +24,10 @@ public:
     };
     using Handler = std::function<QByteArray(const Request &request)>;
 
-    explicit FakeHttpServer(Handler handler);
+    // Listens on `address`: 127.0.0.1, or another loopback address for a second origin.
+    explicit FakeHttpServer(Handler handler, const QHostAddress &address = QHostAddress(QHostAddress::LocalHost));
 
-    // "http://127.0.0.1:PORT" followed by `path`.
+    // "http://ADDRESS:PORT" followed by `path`.
     QUrl url(const QString &path = QStringLiteral("/")) const;
     // The requests answered or left unanswered so far, in order.
     const QList<Request> &requests() const { return m_requests; }
