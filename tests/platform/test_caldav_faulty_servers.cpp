@@ -277,6 +277,27 @@ private slots:
         QCOMPARE(response->failure->kind, CalDavFailureKind::Timeout);
     }
 
+    // A server that keeps sending, a byte at a time, never ends the request: the time-out
+    // counts from the request, not from the last byte.
+    void aTricklingAnswerEndsAtTheTimeout()
+    {
+        FakeHttpServer server([](const FakeHttpServer::Request &) { return QByteArray(); });
+        WebDavClient client(server.url(), u"user"_s, u"pw"_s, m_time);
+        client.setTimeout(15s);
+        std::optional<WebDavResponse> response;
+        client.send({"REPORT", server.url(), {}, {}}, [&](WebDavResponse r) { response = std::move(r); });
+        QTRY_COMPARE(server.requests().size(), 1);
+        server.sendToWaiting("HTTP/1.1 207 Multi-Status\r\nTransfer-Encoding: chunked\r\n\r\n");
+        for (int second = 1; second <= 20 && !response; ++second) {
+            server.sendToWaiting("1\r\nx\r\n");
+            QTest::qWait(20); // the byte reaches the client
+            m_time.advance(1s);
+            QVERIFY2(!response || second == 15, QByteArray::number(second));
+        }
+        QVERIFY(response && response->failure);
+        QCOMPARE(response->failure->kind, CalDavFailureKind::Timeout);
+    }
+
     void credentialsGoAsBasicAuthentication()
     {
         WebDavClient client(m_server.url(), u"ルヴォヴ"_s, u"p:w"_s, m_time);

@@ -27,6 +27,14 @@ QByteArray FakeHttpServer::answer(int status, const QByteArray &body, const QByt
         "\r\nConnection: close\r\n" + headers + "\r\n" + body;
 }
 
+void FakeHttpServer::sendToWaiting(const QByteArray &bytes)
+{
+    for (QTcpSocket *socket : std::as_const(m_waiting)) {
+        if (socket)
+            socket->write(bytes);
+    }
+}
+
 void FakeHttpServer::readFrom(QTcpSocket *socket)
 {
     // Waits for the whole request: head, then as much body as it announces.
@@ -52,8 +60,10 @@ void FakeHttpServer::readFrom(QTcpSocket *socket)
     socket->setProperty("buffered", QByteArray());
     m_requests.append(request);
     const QByteArray reply = m_handler(request);
-    if (reply.isEmpty())
+    if (reply.isEmpty()) {
+        m_waiting.append(socket);
         return;
+    }
     socket->write(reply);
     socket->disconnectFromHost();
 }

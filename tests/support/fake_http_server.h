@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
+#include <QPointer>
 #include <QTcpServer>
 #include <QUrl>
 
@@ -32,6 +33,10 @@ public:
     // The requests answered or left unanswered so far, in order.
     const QList<Request> &requests() const { return m_requests; }
 
+    // Sends `bytes` on every connection whose request was left unanswered, and keeps it
+    // open: an answer that trickles in.
+    void sendToWaiting(const QByteArray &bytes);
+
     // A whole answer with `status`, the body and the headers given, and its length.
     static QByteArray answer(int status, const QByteArray &body = {}, const QByteArray &headers = {});
 
@@ -41,6 +46,7 @@ private:
     Handler m_handler;
     QTcpServer m_server;
     QList<Request> m_requests;
+    QList<QPointer<QTcpSocket>> m_waiting;
 };
 
 } // namespace zaz

@@ -125,30 +125,50 @@ void WebDavClient::start(std::shared_ptr<Transfer> transfer)
     QNetworkReply *reply = m_network.sendCustomRequest(request, transfer->request.verb, transfer->request.body);
     transfer->reply = reply;
     // The reply holds its transfer alive until it is finished or aborted.
-    connect(reply, &QNetworkReply::readyRead, this, [this, transfer] {
+    connect(reply, &QNetworkReply::readyRead, this, [this, transfer] { take(transfer); });
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, transfer] {
         QNetworkReply *reply = transfer->reply;
         if (!reply)
             return;
-        if (transfer->body.size() + reply->bytesAvailable() > m_bodyLimit) {
-            fail(transfer, tooLarge());
+        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (length > m_bodyLimit) {
+            // Not aborted while Qt announces the headers, which it does not expect.
+            failLater(transfer, tooLarge());
             return;
         }
-        transfer->body += reply->readAll();
-    });
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this, transfer] {
-        QNetworkReply *reply = transfer->reply;
-        if (!reply || reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() <= m_bodyLimit)
-            return;
-        // Not aborted while Qt announces the headers, which it does not expect.
-        failLater(transfer, tooLarge());
+        // One allocation for an announced body instead of one per doubling.
+        if (length > 0)
+            transfer->body.reserve(length);
     });
     connect(reply, &QNetworkReply::finished, this, [this, transfer] { finish(transfer); });
+}
+
+bool WebDavClient::take(const std::shared_ptr<Transfer> &transfer)
+{
+    QNetworkReply *reply = transfer->reply;
+    if (!reply)
+        return false;
+    const qint64 available = reply->bytesAvailable();
+    if (available <= 0)
+        return true;
+    if (transfer->body.size() + available > m_bodyLimit) {
+        fail(transfer, tooLarge());
+        return false;
+    }
+    // Read straight into the body: no intermediate copy of what may be megabytes.
+    const qsizetype had = transfer->body.size();
+    transfer->body.resize(had + available);
+    const qint64 read = reply->read(transfer->body.data() + had, available);
+    transfer->body.truncate(had + std::max<qint64>(read, 0));
+    return true;
 }
 
 void WebDavClient::finish(const std::shared_ptr<Transfer> &transfer)
 {
     QNetworkReply *reply = transfer->reply;
     if (transfer->finished || !reply)
+        return;
+    if (!take(transfer))
         return;
     reply->deleteLater();
     transfer->reply = nullptr;
@@ -185,11 +205,6 @@ void WebDavClient::finish(const std::shared_ptr<Transfer> &transfer)
         start(transfer);
         return;
     }
-    if (transfer->body.size() + reply->bytesAvailable() > m_bodyLimit) {
-        fail(transfer, tooLarge());
-        return;
-    }
-    transfer->body += reply->readAll();
     transfer->finished = true;
     transfer->timer->cancel();
     WebDavResponse response;

@@ -69,6 +69,9 @@ public:
 private:
     struct Transfer;
     void start(std::shared_ptr<Transfer> transfer);
+    // Moves what the reply holds into the body, or fails the transfer (and returns false)
+    // when that would pass the body limit.
+    bool take(const std::shared_ptr<Transfer> &transfer);
     void finish(const std::shared_ptr<Transfer> &transfer);
     void fail(const std::shared_ptr<Transfer> &transfer, CalDavFailure failure);
     // Fails `transfer` later, as every answer comes.
