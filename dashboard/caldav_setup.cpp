@@ -23,6 +23,23 @@ CalDavAccount accountOf(const QString &address, const QString &userName)
     return {address.trimmed(), userName, {}};
 }
 
+// What the status line says when the server could not be used.
+QString failureStatus(const CalDavAccount &account, const CalDavFailure &failure)
+{
+    const QString host = account.host();
+    QString status = failure.reason.isEmpty()
+        ? QStringLiteral("『%1』に接続できませんでした").arg(host)
+        : QStringLiteral("『%1』に接続できませんでした：%2").arg(host, failure.reason);
+    // An address typed without a scheme is taken as https (plain http only for this
+    // computer); a server that speaks plain http then looks unreachable, so say which it was.
+    const bool connectionFailed =
+        failure.kind == CalDavFailureKind::Unreachable || failure.kind == CalDavFailureKind::Timeout;
+    if (connectionFailed && !account.address.contains(QStringLiteral("://")) &&
+        account.url().scheme() == QStringLiteral("https"))
+        status += QStringLiteral("（https:// で試しました）");
+    return status;
+}
+
 } // namespace
 
 const QString CalDavSetup::collectionNameKey = QStringLiteral("caldavCollectionName");
@@ -123,11 +140,17 @@ void CalDavSetup::discover(const QString &address, const QString &userName, cons
                 return;
             if (const auto *failure = std::get_if<CalDavFailure>(&result)) {
                 m_busy = false;
-                const QString host = accountOf(address, userName).host();
-                setStatus(failure->reason.isEmpty()
-                        ? QStringLiteral("『%1』に接続できませんでした").arg(host)
-                        : QStringLiteral("『%1』に接続できませんでした：%2").arg(host, failure->reason),
-                    true);
+                if (failure->kind == CalDavFailureKind::OtherServer && failure->elsewhere.isValid()) {
+                    // Nothing goes there, the password least, until the user connects to it.
+                    const QString elsewhere = failure->elsewhere.toString();
+                    emit moveProposed(elsewhere);
+                    setStatus(QStringLiteral("『%1』に移動するよう求められました（%2）。このアドレスで接続するには、"
+                                             "もう一度「接続」を押してください")
+                                  .arg(failure->elsewhere.host(), elsewhere),
+                        true);
+                    return;
+                }
+                setStatus(failureStatus(accountOf(address, userName), *failure), true);
                 return;
             }
             found(address, userName, password, std::get<QList<CalDavCollection>>(std::move(result)));

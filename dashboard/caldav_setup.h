@@ -49,7 +49,9 @@ public:
     // accepts, the password goes to the keychain, the account is stored and the reminders
     // live on the server; the password of the account it replaces leaves the keychain once
     // the settings file holds the new one. False, with the reason as the status, when what
-    // was typed cannot be used; nothing is asked then.
+    // was typed cannot be used; nothing is asked then. A server that sends us to another
+    // one (scheme, host or port) is not followed: its address is proposed instead, and
+    // used only when the user connects to it.
     bool connectAccount(const QString &address, const QString &userName, const QString &password);
     // Whether a connection is under way.
     bool busy() const { return m_busy; }
@@ -79,6 +81,9 @@ signals:
     // The reminders are to be read afresh: the account, its collection or the choice of
     // the server changed.
     void accountChanged();
+    // The server asked to move to `address`, another server: the form offers it to connect
+    // to, and the status says so.
+    void moveProposed(const QString &address);
 
 private:
     void discover(const QString &address, const QString &userName, const QString &password);

@@ -139,6 +139,8 @@ SettingsWindow::SettingsWindow(SettingsModel &model, CalDavSetup &calDav, Choose
     connect(&m_model, &SettingsModel::changed, this, &SettingsWindow::showModel);
     connect(&m_calDavSetup, &CalDavSetup::changed, this, &SettingsWindow::showModel);
     connect(&m_calDavSetup, &CalDavSetup::accountChanged, this, &SettingsWindow::showAccount);
+    // The address a server moved us to waits in the field for the user's 接続.
+    connect(&m_calDavSetup, &CalDavSetup::moveProposed, m_address, &QLineEdit::setText);
     showAccount();
 }
 

@@ -148,25 +148,42 @@ private slots:
     }
 
     // A refusal, an unreachable server or an account without to-do collections: the reason
-    // in the status line, and nothing stored anywhere.
+    // in the status line, and nothing stored anywhere. An address typed without a scheme
+    // was tried with https, which the status tells when the connection failed.
     void failedConnectionStoresNothing_data()
     {
+        QTest::addColumn<QString>("address");
         QTest::addColumn<CalDavDiscoveryResult>("answer");
         QTest::addColumn<QString>("status");
-        QTest::newRow("wrong password") << CalDavDiscoveryResult(CalDavFailure{
+        const CalDavDiscoveryResult unreachable(
+            CalDavFailure{CalDavFailureKind::Unreachable, u"SSL handshake failed"_s});
+        QTest::newRow("wrong password") << u"dav.example.org"_s
+                                        << CalDavDiscoveryResult(CalDavFailure{
                                                CalDavFailureKind::Unauthorized, u"認証に失敗しました (401)"_s})
                                         << u"『dav.example.org』に接続できませんでした：認証に失敗しました (401)"_s;
-        QTest::newRow("unreachable") << CalDavDiscoveryResult(CalDavFailure{CalDavFailureKind::Unreachable, {}})
-                                     << u"『dav.example.org』に接続できませんでした"_s;
-        QTest::newRow("no to-do collections") << CalDavDiscoveryResult(QList<CalDavCollection>())
-                                              << u"『dav.example.org』にはToDoを入れられるカレンダーがありません"_s;
+        QTest::newRow("unreachable, no reason")
+            << u"https://dav.example.org"_s << CalDavDiscoveryResult(CalDavFailure{CalDavFailureKind::Unreachable, {}})
+            << u"『dav.example.org』に接続できませんでした"_s;
+        QTest::newRow("unreachable, https typed")
+            << u"https://dav.example.org:5232"_s << unreachable
+            << u"『dav.example.org』に接続できませんでした：SSL handshake failed"_s;
+        QTest::newRow("unreachable, https assumed")
+            << u"dav.example.org:5232"_s << unreachable
+            << u"『dav.example.org』に接続できませんでした：SSL handshake failed（https:// で試しました）"_s;
+        QTest::newRow("timed out, https assumed")
+            << u"dav.example.org"_s << CalDavDiscoveryResult(CalDavFailure{CalDavFailureKind::Timeout, u"時間切れ"_s})
+            << u"『dav.example.org』に接続できませんでした：時間切れ（https:// で試しました）"_s;
+        QTest::newRow("no to-do collections")
+            << u"dav.example.org"_s << CalDavDiscoveryResult(QList<CalDavCollection>())
+            << u"『dav.example.org』にはToDoを入れられるカレンダーがありません"_s;
     }
     void failedConnectionStoresNothing()
     {
+        QFETCH(QString, address);
         QFETCH(CalDavDiscoveryResult, answer);
         QFETCH(QString, status);
         QSignalSpy changed(m_setup.get(), &CalDavSetup::accountChanged);
-        QVERIFY(m_setup->connectAccount(u"dav.example.org"_s, u"alice"_s, password));
+        QVERIFY(m_setup->connectAccount(address, u"alice"_s, password));
         QVERIFY(m_setup->busy());
         m_server.answer(answer);
         settle();
@@ -177,6 +194,33 @@ private slots:
         QVERIFY(m_keychain->items.isEmpty());
         QVERIFY(!hasCalDavAccount(*m_settings));
         QCOMPARE(configuredRemindersPlace(*m_settings), RemindersPlace::Folder);
+    }
+
+    // A server that sends us to another server is not followed: the new address is
+    // offered, nothing is stored, and it becomes the account's only once the user
+    // connects to it.
+    void aMoveToAnotherServerWaitsForTheUser()
+    {
+        const QUrl elsewhere(u"https://caldav.example.net/dav/"_s);
+        QSignalSpy proposed(m_setup.get(), &CalDavSetup::moveProposed);
+        QVERIFY(m_setup->connectAccount(u"dav.example.org"_s, u"alice"_s, password));
+        m_server.answer(CalDavFailure{CalDavFailureKind::OtherServer, u"転送"_s, elsewhere});
+        settle();
+        QCOMPARE(proposed.count(), 1);
+        QCOMPARE(proposed.first().first().toString(), elsewhere.toString());
+        QVERIFY(m_setup->status().startsWith(u"『caldav.example.net』に移動するよう求められました"_s));
+        QVERIFY(m_setup->status().contains(elsewhere.toString()));
+        QVERIFY(!m_setup->busy());
+        QCOMPARE(m_server.requests.size(), 1);
+        QVERIFY(m_keychain->items.isEmpty());
+        QVERIFY(!hasCalDavAccount(*m_settings));
+
+        QVERIFY(m_setup->connectAccount(elsewhere.toString(), u"alice"_s, password));
+        QCOMPARE(m_server.requests.last().address, elsewhere.toString());
+        m_server.answer(QList<CalDavCollection>{{elsewhere, u"仕事"_s, QColor()}});
+        settle();
+        QCOMPARE(configuredCalDavAccount(*m_settings).address, elsewhere.toString());
+        QCOMPARE(storedPassword(u"alice@caldav.example.net"_s), password.toUtf8());
     }
 
     // A keychain that refuses the password leaves the reminders where they were.

@@ -254,6 +254,23 @@ private slots:
         QVERIFY(!m_settings.values.contains(remindersFolderKey));
     }
 
+    // The address a server moves us to waits in the field: 接続 again goes there.
+    void aProposedAddressFillsTheForm()
+    {
+        const auto run = start();
+        run->window.calDavButton()->click();
+        run->window.addressField()->setText(u"dav.example.org"_s);
+        run->window.userField()->setText(u"alice"_s);
+        run->window.passwordField()->setText(u"pw"_s);
+        run->window.connectButton()->click();
+        const QUrl elsewhere(u"https://caldav.example.net/dav/"_s);
+        m_server.answer(CalDavFailure{CalDavFailureKind::OtherServer, {}, elsewhere});
+        QCOMPARE(run->window.addressField()->text(), elsewhere.toString());
+        QVERIFY(run->window.calDavStatusLabel()->text().contains(u"に移動するよう求められました"_s));
+        run->window.connectButton()->click();
+        QCOMPARE(m_server.requests.last().address, elsewhere.toString());
+    }
+
     // Return in the form connects and leaves the window open; elsewhere it closes it.
     void returnInTheFormConnects()
     {

@@ -92,6 +92,17 @@ struct FakeCollection {
     }
 };
 
+// A calendar collection at /dav/ that takes every kind of item.
+QByteArray calendarAnswer()
+{
+    return FakeHttpServer::answer(207,
+        multistatus("<d:response><d:href>/dav/</d:href><d:propstat><d:prop><d:displayname>elsewhere</d:displayname>"
+                    "<d:resourcetype><d:collection/><c:calendar/></d:resourcetype></d:prop>"
+                    "<d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>"));
+}
+
+const QByteArray userAndPassword = "Basic " + QByteArray("user:pw").toBase64();
+
 QStringList verbsOf(const FakeHttpServer &server)
 {
     QStringList verbs;
@@ -127,6 +138,15 @@ class TestCalDavFaultyServers : public QObject {
         return *response;
     }
 
+    CalDavDiscoveryResult discover(CalDavServerDiscovery &discovery, const QString &address)
+    {
+        std::optional<CalDavDiscoveryResult> result;
+        discovery.start(address, u"user"_s, u"pw"_s, [&](CalDavDiscoveryResult r) { result = std::move(r); });
+        if (!QTest::qWaitFor([&] { return result.has_value(); }, 10000))
+            qFatal("the discovery never answered");
+        return *result;
+    }
+
 private slots:
     void init() { m_collection = {}; }
 
@@ -135,6 +155,10 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("normalised");
         QTest::newRow("bare host is https") << u"dav.example.org"_s << u"https://dav.example.org/"_s;
+        QTest::newRow("bare LAN address is https") << u"192.168.1.5:5232"_s << u"https://192.168.1.5:5232/"_s;
+        QTest::newRow("bare loopback is plain http") << u"127.0.0.1:5232"_s << u"http://127.0.0.1:5232/"_s;
+        QTest::newRow("bare localhost is plain http") << u"localhost:5232/dav/"_s << u"http://localhost:5232/dav/"_s;
+        QTest::newRow("loopback asking for https") << u"https://127.0.0.1:5232"_s << u"https://127.0.0.1:5232/"_s;
         QTest::newRow("host and path") << u"dav.example.org/u/ruvove/"_s << u"https://dav.example.org/u/ruvove/"_s;
         QTest::newRow("plain http elsewhere") << u"http://dav.example.org"_s << QString();
         QTest::newRow("plain http to this computer") << u"http://127.0.0.1:5232"_s << u"http://127.0.0.1:5232/"_s;
@@ -217,7 +241,7 @@ private slots:
         QFETCH(int, kind);
         QFETCH(int, mostRequests);
         FakeHttpServer server([&](const FakeHttpServer::Request &) { return raw; });
-        WebDavClient client(u"user"_s, u"pw"_s, m_time);
+        WebDavClient client(server.url(), u"user"_s, u"pw"_s, m_time);
         client.setBodyLimit(1024);
         const WebDavResponse response = send(client, server.url(u"/cal/"_s));
         QVERIFY(response.failure);
@@ -231,7 +255,7 @@ private slots:
         FakeHttpServer server([&](const FakeHttpServer::Request &) {
             return FakeHttpServer::answer(307, {}, "Location: /hop" + QByteArray::number(++hops) + "\r\n");
         });
-        WebDavClient client(u"user"_s, u"pw"_s, m_time);
+        WebDavClient client(server.url(), u"user"_s, u"pw"_s, m_time);
         const WebDavResponse response = send(client, server.url());
         QCOMPARE(response.failure->kind, CalDavFailureKind::RefusedRedirect);
         QCOMPARE(server.requests().size(), WebDavClient::mostRedirects + 1);
@@ -240,7 +264,7 @@ private slots:
     void aSilentServerTimesOut()
     {
         FakeHttpServer server([](const FakeHttpServer::Request &) { return QByteArray(); });
-        WebDavClient client(u"user"_s, u"pw"_s, m_time);
+        WebDavClient client(server.url(), u"user"_s, u"pw"_s, m_time);
         client.setTimeout(15s);
         std::optional<WebDavResponse> response;
         client.send({"GET", server.url(), {}, {}}, [&](WebDavResponse r) { response = std::move(r); });
@@ -253,12 +277,118 @@ private slots:
         QCOMPARE(response->failure->kind, CalDavFailureKind::Timeout);
     }
 
+    // A server that keeps sending, a byte at a time, never ends the request: the time-out
+    // counts from the request, not from the last byte.
+    void aTricklingAnswerEndsAtTheTimeout()
+    {
+        FakeHttpServer server([](const FakeHttpServer::Request &) { return QByteArray(); });
+        WebDavClient client(server.url(), u"user"_s, u"pw"_s, m_time);
+        client.setTimeout(15s);
+        std::optional<WebDavResponse> response;
+        client.send({"REPORT", server.url(), {}, {}}, [&](WebDavResponse r) { response = std::move(r); });
+        QTRY_COMPARE(server.requests().size(), 1);
+        server.sendToWaiting("HTTP/1.1 207 Multi-Status\r\nTransfer-Encoding: chunked\r\n\r\n");
+        for (int second = 1; second <= 20 && !response; ++second) {
+            server.sendToWaiting("1\r\nx\r\n");
+            QTest::qWait(20); // the byte reaches the client
+            m_time.advance(1s);
+            QVERIFY2(!response || second == 15, QByteArray::number(second));
+        }
+        QVERIFY(response && response->failure);
+        QCOMPARE(response->failure->kind, CalDavFailureKind::Timeout);
+    }
+
     void credentialsGoAsBasicAuthentication()
     {
-        WebDavClient client(u"ルヴォヴ"_s, u"p:w"_s, m_time);
+        WebDavClient client(m_server.url(), u"ルヴォヴ"_s, u"p:w"_s, m_time);
         send(client, m_server.url(u"/cal/x.ics"_s));
         QCOMPARE(m_server.requests().first().headers.value("authorization"),
             "Basic " + u"ルヴォヴ:p:w"_s.toUtf8().toBase64());
+    }
+
+    // The password goes only to the origin the account names (scheme, host, port), and
+    // another origin's answers are never taken for the account's: a request or redirect
+    // there fails, naming where it pointed, and nothing reaches it.
+    void credentialsStayWithTheAccountsOrigin_data()
+    {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<bool>("followed");
+        // {home} is the account's server on 127.0.0.1, {neighbour} another port there and
+        // {other} a server on 127.0.0.2.
+        QTest::newRow("redirect within the origin") << u"{home}/start"_s << u"{home}/dav/"_s << true;
+        QTest::newRow("redirect to another address") << u"{home}/start"_s << u"{other}/dav/"_s << false;
+        QTest::newRow("redirect to another port") << u"{home}/start"_s << u"{neighbour}/dav/"_s << false;
+        QTest::newRow("redirect to another name of this computer")
+            << u"{home}/start"_s << u"http://localhost:{homePort}/dav/"_s << false;
+        QTest::newRow("redirect up to https") << u"{home}/start"_s << u"https://127.0.0.1:{homePort}/dav/"_s << false;
+        QTest::newRow("request to another address") << u"{other}/dav/"_s << QString() << false;
+    }
+
+    void credentialsStayWithTheAccountsOrigin()
+    {
+        QFETCH(QString, request);
+        QFETCH(QString, location);
+        QFETCH(bool, followed);
+        QByteArray redirect;
+        const auto answer = [&](const FakeHttpServer::Request &request) {
+            return request.path == "/start" ? FakeHttpServer::answer(307, {}, "Location: " + redirect + "\r\n")
+                                            : calendarAnswer();
+        };
+        FakeHttpServer home(answer);
+        FakeHttpServer neighbour(answer);
+        FakeHttpServer other(answer, QHostAddress(u"127.0.0.2"_s));
+        QVERIFY2(other.url().port() > 0, "cannot listen on 127.0.0.2");
+        const auto fill = [&](QString text) {
+            return text.replace(u"{home}"_s, home.url(QString()).toString())
+                .replace(u"{neighbour}"_s, neighbour.url(QString()).toString())
+                .replace(u"{other}"_s, other.url(QString()).toString())
+                .replace(u"{homePort}"_s, QString::number(home.url().port()));
+        };
+        redirect = fill(location).toUtf8();
+
+        WebDavClient client(home.url(), u"user"_s, u"pw"_s, m_time);
+        const WebDavResponse response = send(client, QUrl(fill(request)));
+        for (const FakeHttpServer::Request &received : home.requests())
+            QCOMPARE(received.headers.value("authorization"), userAndPassword);
+        QCOMPARE(neighbour.requests().size() + other.requests().size(), 0);
+        if (followed) {
+            QVERIFY(!response.failure);
+            QCOMPARE(response.status, 207);
+            QCOMPARE(home.requests().size(), 2);
+            return;
+        }
+        QVERIFY(response.failure);
+        QCOMPARE(response.failure->kind, CalDavFailureKind::OtherServer);
+        QCOMPARE(response.failure->elsewhere, QUrl(fill(location.isEmpty() ? request : location)));
+        QCOMPARE(home.requests().size(), location.isEmpty() ? 0 : 1);
+    }
+
+    // A provider's well-known address may send us to another server: that address comes
+    // back for the user to connect to, and only a discovery started there reaches it.
+    void discoveryProposesAnotherServerWithoutContactingIt()
+    {
+        FakeHttpServer other(
+            [](const FakeHttpServer::Request &) { return calendarAnswer(); }, QHostAddress(u"127.0.0.2"_s));
+        FakeHttpServer home([&](const FakeHttpServer::Request &request) {
+            return request.path == "/.well-known/caldav"
+                ? FakeHttpServer::answer(301, {}, "Location: " + other.url(u"/dav/"_s).toEncoded() + "\r\n")
+                : FakeHttpServer::answer(404);
+        });
+        CalDavServerDiscovery discovery(m_time);
+        const CalDavDiscoveryResult first = discover(discovery, home.url().toString());
+        const auto *failure = std::get_if<CalDavFailure>(&first);
+        QVERIFY(failure);
+        QCOMPARE(failure->kind, CalDavFailureKind::OtherServer);
+        QCOMPARE(failure->elsewhere, other.url(u"/dav/"_s));
+        QVERIFY(other.requests().isEmpty());
+
+        const CalDavDiscoveryResult second = discover(discovery, failure->elsewhere.toString());
+        const auto *found = std::get_if<QList<CalDavCollection>>(&second);
+        QVERIFY(found);
+        QCOMPARE(found->size(), 1);
+        QCOMPARE(found->first().url, other.url(u"/dav/"_s));
+        QCOMPARE(other.requests().first().headers.value("authorization"), userAndPassword);
     }
 
     void multistatusReading_data()
@@ -313,6 +443,10 @@ private slots:
         QTest::newRow("garbage XML") << FakeHttpServer::answer(207, "<d:multistatus xmlns:d=\"DAV:\"><d:resp")
                                      << int(CalDavFailureKind::Malformed);
         QTest::newRow("not found") << FakeHttpServer::answer(404) << int(CalDavFailureKind::NotCalDav);
+        // Nothing listens there: the address is never contacted.
+        QTest::newRow("redirect to another server")
+            << FakeHttpServer::answer(307, {}, "Location: http://127.0.0.2:9/cal/\r\n")
+            << int(CalDavFailureKind::OtherServer);
     }
 
     void faultyAnswersKeepTheLastListNotCurrent()

@@ -4,9 +4,9 @@
 
 namespace zaz {
 
-FakeHttpServer::FakeHttpServer(Handler handler) : m_handler(std::move(handler))
+FakeHttpServer::FakeHttpServer(Handler handler, const QHostAddress &address) : m_handler(std::move(handler))
 {
-    m_server.listen(QHostAddress::LocalHost, 0);
+    m_server.listen(address, 0);
     connect(&m_server, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket *socket = m_server.nextPendingConnection()) {
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -17,13 +17,22 @@ FakeHttpServer::FakeHttpServer(Handler handler) : m_handler(std::move(handler))
 
 QUrl FakeHttpServer::url(const QString &path) const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path));
+    return QUrl(
+        QStringLiteral("http://%1:%2%3").arg(m_server.serverAddress().toString()).arg(m_server.serverPort()).arg(path));
 }
 
 QByteArray FakeHttpServer::answer(int status, const QByteArray &body, const QByteArray &headers)
 {
     return "HTTP/1.1 " + QByteArray::number(status) + " Answer\r\nContent-Length: " + QByteArray::number(body.size()) +
         "\r\nConnection: close\r\n" + headers + "\r\n" + body;
+}
+
+void FakeHttpServer::sendToWaiting(const QByteArray &bytes)
+{
+    for (QTcpSocket *socket : std::as_const(m_waiting)) {
+        if (socket)
+            socket->write(bytes);
+    }
 }
 
 void FakeHttpServer::readFrom(QTcpSocket *socket)
@@ -51,8 +60,10 @@ void FakeHttpServer::readFrom(QTcpSocket *socket)
     socket->setProperty("buffered", QByteArray());
     m_requests.append(request);
     const QByteArray reply = m_handler(request);
-    if (reply.isEmpty())
+    if (reply.isEmpty()) {
+        m_waiting.append(socket);
         return;
+    }
     socket->write(reply);
     socket->disconnectFromHost();
 }

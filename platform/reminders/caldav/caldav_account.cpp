@@ -9,9 +9,14 @@ QUrl CalDavAccount::normalisedAddress(const QString &typed)
     const QString text = typed.trimmed();
     if (text.isEmpty())
         return {};
-    QUrl url = QUrl::fromUserInput(text.contains(QStringLiteral("://")) ? text : QStringLiteral("https://") + text);
+    const bool schemeGiven = text.contains(QStringLiteral("://"));
+    QUrl url = QUrl::fromUserInput(schemeGiven ? text : QStringLiteral("https://") + text);
     if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty() || !url.fragment().isNull())
         return {};
+    // A server on this computer (Radicale and the like) mostly speaks plain http, and needs
+    // no TLS to keep the password off the network.
+    if (!schemeGiven && caldav::isLoopbackHost(url.host()))
+        url.setScheme(QStringLiteral("http"));
     if (url.path().isEmpty())
         url.setPath(QStringLiteral("/"));
     if (!caldav::isAllowedServerUrl(url))

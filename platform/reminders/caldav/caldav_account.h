@@ -14,7 +14,8 @@ struct CalDavAccount {
     // The collection new reminders go into; empty until the user has chosen one.
     QUrl collection;
 
-    // The address as a URL: https unless a scheme is given, a path of at least "/". Invalid
+    // The address as a URL: https unless a scheme is given (plain http for a loopback
+    // address, a server on this computer), a path of at least "/". Invalid
     // when the text is no address, or names plain http on a host that is not a loopback
     // address (credentials never travel in the clear over a network).
     static QUrl normalisedAddress(const QString &typed);

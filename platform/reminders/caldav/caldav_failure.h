@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
 namespace zaz {
 
@@ -13,12 +14,16 @@ enum class CalDavFailureKind {
     RefusedRedirect, // a redirect to plain http, too many redirects, or a loop
     Malformed,       // an answer too large or not in the form the request asks for
     UnusableAddress, // not an address, or plain http to a host that is not this computer
+    OtherServer,     // a redirect or a link to another origin than the account's: never followed
+                     // with the account's credentials unless the user connects there
 };
 
 struct CalDavFailure {
     CalDavFailureKind kind = CalDavFailureKind::Unreachable;
     // For the status line, in the user's words; never holds the password.
     QString reason;
+    // OtherServer: where the server sent us.
+    QUrl elsewhere = {};
 };
 
 } // namespace zaz

@@ -82,7 +82,7 @@ struct CalDavSession::WriteRun {
 
 CalDavSession::CalDavSession(CalDavRemindersStore &store, const QUrl &address, const QUrl &collection,
     const QString &userName, const QString &password, TimeSource &time)
-    : m_store(store), m_address(address), m_collection(collection), m_client(userName, password, time)
+    : m_store(store), m_address(address), m_collection(collection), m_client(address, userName, password, time)
 {
     m_worker.setMaxThreadCount(1);
     if (m_collection.isValid())

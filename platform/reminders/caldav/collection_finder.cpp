@@ -2,6 +2,7 @@
 
 #include "platform/reminders/caldav/dav_requests.h"
 #include "platform/reminders/caldav/multistatus.h"
+#include "platform/reminders/caldav/url_policy.h"
 
 #include <memory>
 
@@ -51,8 +52,10 @@ void listHome(std::shared_ptr<Search> search, const QUrl &home)
     propfind(std::move(search), home, "1", [](std::shared_ptr<Search> search, const QUrl &url, Multistatus answer) {
         QList<CalDavCollection> collections;
         for (const DavResource &resource : std::as_const(answer.resources)) {
-            if (holdsTodos(resource))
-                collections.append(collectionOf(resolvedHref(url, resource.href), resource));
+            // One on another server could never be used with this account's password.
+            const QUrl collection = resolvedHref(url, resource.href);
+            if (holdsTodos(resource) && isSameOrigin(collection, url))
+                collections.append(collectionOf(collection, resource));
         }
         search->done(std::move(collections));
     });

@@ -44,7 +44,7 @@ void CalDavServerDiscovery::start(const QString &address, const QString &userNam
             Qt::QueuedConnection);
         return;
     }
-    run->client = new caldav::WebDavClient(userName, password, m_time, this);
+    run->client = new caldav::WebDavClient(url, userName, password, m_time, this);
     run->client->setTimeout(m_timeout);
     caldav::findTodoCollections(*run->client, url, [this, run, done = std::move(done)](CalDavDiscoveryResult result) {
         if (m_run != run)

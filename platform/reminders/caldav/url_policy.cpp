@@ -32,6 +32,14 @@ bool isIpv6Loopback(QStringView host)
     return address == u"::1" || (address.startsWith(mapped) && isIpv4Loopback(address.mid(mapped.size())));
 }
 
+int portOf(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.port(scheme == QStringLiteral("https") ? 443 : scheme == QStringLiteral("http") ? 80 : -1);
+}
+
+} // namespace
+
 bool isLoopbackHost(const QString &host)
 {
     if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
@@ -39,7 +47,11 @@ bool isLoopbackHost(const QString &host)
     return host.contains(u':') ? isIpv6Loopback(host) : isIpv4Loopback(host);
 }
 
-} // namespace
+bool isSameOrigin(const QUrl &a, const QUrl &b)
+{
+    return a.isValid() && b.isValid() && a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+        a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && portOf(a) == portOf(b);
+}
 
 bool isAllowedServerUrl(const QUrl &url)
 {

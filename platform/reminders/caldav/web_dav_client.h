@@ -36,7 +36,9 @@ struct WebDavResponse {
 };
 
 // HTTP and WebDAV requests to one account's server on Qt Network, asynchronous on the
-// client's thread. Each request is bounded: a time-out, a body size limit (the answer is
+// client's thread. Requests and redirects stay within the account's origin (scheme, host,
+// port): the credentials go nowhere else, and another origin's answers are never taken for
+// the account's. Each request is bounded: a time-out, a body size limit (the answer is
 // aborted while it arrives), and a few redirects, each checked (https only, or plain http
 // to a loopback address; never down from https). TLS certificates are verified as Qt does
 // by default.
@@ -49,9 +51,10 @@ public:
     static constexpr qsizetype defaultBodyLimit = 64 * 1024 * 1024;
     static constexpr int mostRedirects = 5;
 
-    // `time` must outlive the client. The credentials go with every request, as Basic
-    // authentication: only ever over TLS or to this computer.
-    WebDavClient(QString userName, QString password, TimeSource &time, QObject *parent = nullptr);
+    // `time` must outlive the client. The credentials go with every request to `origin`'s
+    // scheme, host and port, as Basic authentication (only ever over TLS or to this
+    // computer); a request or redirect to any other origin fails as OtherServer, unsent.
+    WebDavClient(const QUrl &origin, QString userName, QString password, TimeSource &time, QObject *parent = nullptr);
     ~WebDavClient() override;
 
     void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
@@ -66,9 +69,15 @@ public:
 private:
     struct Transfer;
     void start(std::shared_ptr<Transfer> transfer);
+    // Moves what the reply holds into the body, or fails the transfer (and returns false)
+    // when that would pass the body limit.
+    bool take(const std::shared_ptr<Transfer> &transfer);
     void finish(const std::shared_ptr<Transfer> &transfer);
-    void fail(const std::shared_ptr<Transfer> &transfer, CalDavFailureKind kind, QString reason);
+    void fail(const std::shared_ptr<Transfer> &transfer, CalDavFailure failure);
+    // Fails `transfer` later, as every answer comes.
+    void failLater(std::shared_ptr<Transfer> transfer, CalDavFailure failure);
 
+    QUrl m_origin;
     QByteArray m_authorization;
     TimeSource &m_time;
     std::chrono::milliseconds m_timeout{15'000};
