@@ -39,7 +39,7 @@ bool CalDavTestServer::start()
     stop();
     if (m_port == 0)
         m_port = freePort();
-    const QStringList program = command(m_port, m_folder.filePath(QStringLiteral("collections")));
+    const QStringList program = command(m_port, storage());
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process->setStandardOutputFile(QProcess::nullDevice());

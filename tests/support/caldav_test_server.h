@@ -29,6 +29,8 @@ public:
 
     // "http://127.0.0.1:PORT/".
     QUrl address() const;
+    // The folder the server keeps its collections in.
+    QString storage() const { return m_folder.filePath(QStringLiteral("collections")); }
     // The user's home collection, where calendars are made.
     virtual QUrl home() const = 0;
     // Whether the server asks for the password (and refuses a wrong one).
