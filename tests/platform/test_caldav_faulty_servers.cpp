@@ -451,32 +451,40 @@ private slots:
         QCOMPARE(m_server.requests().last().path, m_server.requests()[m_server.requests().size() - 3].path);
     }
 
-    // A server that names items without their data (as Xandikos does a first sync): they
-    // come in multigets of a bounded size. Those that arrived stay when one fails, the
-    // listing says it is not complete, and the next fetch asks only for the rest.
+    // A server that names items without their data (as Xandikos does): many are read by
+    // one listing of the collection, a few in small multigets. Those that arrived stay
+    // when a multiget fails, the listing says it is not complete, and the next fetch asks
+    // only for the rest.
     void itemsNamedWithoutDataComeInBatches()
     {
         m_collection.syncToken = "t1";
+        const auto path = [](int i) { return "/cal/" + QByteArray::number(i) + ".ics"; };
         for (int i = 0; i < 250; ++i)
-            m_collection.items["/cal/" + QByteArray::number(i) + ".ics"] = {"\"1\"", todo(QByteArray::number(i))};
+            m_collection.items[path(i)] = {"\"1\"", todo("old-" + QByteArray::number(i))};
         const auto store = grantedStore();
-        m_collection.failMultiget = [](const QByteArrayList &hrefs) { return hrefs.contains("/cal/0.ics"); };
+        QCOMPARE(fetchIncomplete(*store).reminders.size(), 250);
+        QVERIFY(m_collection.multigets.isEmpty());
+
+        for (int i = 0; i < 60; ++i)
+            m_collection.items[path(i)] = {"\"2\"", todo("new-" + QByteArray::number(i))};
+        // The paths come in the server's order, "/cal/9.ics" last: the last multiget fails.
+        m_collection.failMultiget = [&](const QByteArrayList &hrefs) { return hrefs.contains(path(9)); };
         const ReminderFetch partial = fetchIncomplete(*store);
         QVERIFY(!partial.failure.isEmpty());
         QVERIFY(partial.stale);
-        QCOMPARE(partial.reminders.size(), 150);
+        QCOMPARE(titles(partial.reminders).filter(QRegularExpression(u"^new"_s)).size(), 50);
         qsizetype largest = 0;
         for (const QByteArrayList &hrefs : std::as_const(m_collection.multigets))
             largest = qMax(largest, hrefs.size());
-        QCOMPARE(largest, 100);
+        QCOMPARE(largest, 25);
 
         m_collection.failMultiget = {};
         m_collection.multigets.clear();
         const ReminderFetch complete = fetchIncomplete(*store);
         QVERIFY(complete.failure.isEmpty());
-        QCOMPARE(complete.reminders.size(), 250);
+        QCOMPARE(titles(complete.reminders).filter(QRegularExpression(u"^new"_s)).size(), 60);
         QCOMPARE(m_collection.multigets.size(), 1);
-        QCOMPARE(m_collection.multigets.first().size(), 100);
+        QCOMPARE(m_collection.multigets.first().size(), 10);
     }
 
     // A server could grow its token without bound; past a sane length it is not sent back,

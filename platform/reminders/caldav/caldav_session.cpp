@@ -302,21 +302,23 @@ void CalDavSession::fullFetch(Fetched done)
                 const std::optional<Multistatus> answer = readMultistatus(body);
                 return answer && !answer->resources.isEmpty() ? answer->resources.first().syncToken : QString();
             },
-            [this, done](QString token) {
-                WebDavRequest query{
-                    "REPORT", m_collection, {{"Depth", "1"}, {"Content-Type", xmlType}}, dav_body::todoQuery()};
-                m_client.send(std::move(query), [this, done, token](WebDavResponse response) {
-                    if (std::optional<CalDavFailure> failure = notMultistatus(response)) {
-                        done(std::move(failure), false);
-                        return;
-                    }
-                    readAnswer(CollectionCache::Answer::Listing, std::move(response.body),
-                        [this, done, token](std::optional<CalDavFailure> failure, CollectionCache::Reading reading) {
-                            if (!failure)
-                                keepSyncToken(token);
-                            done(std::move(failure), reading.changed);
-                        });
-                });
+            [this, done](QString token) { listAll(token, done); });
+    });
+}
+
+void CalDavSession::listAll(const QString &token, Fetched done)
+{
+    WebDavRequest query{"REPORT", m_collection, {{"Depth", "1"}, {"Content-Type", xmlType}}, dav_body::todoQuery()};
+    m_client.send(std::move(query), [this, done = std::move(done), token](WebDavResponse response) {
+        if (std::optional<CalDavFailure> failure = notMultistatus(response)) {
+            done(std::move(failure), false);
+            return;
+        }
+        readAnswer(CollectionCache::Answer::Listing, std::move(response.body),
+            [this, done, token](std::optional<CalDavFailure> failure, CollectionCache::Reading reading) {
+                if (!failure)
+                    keepSyncToken(token);
+                done(std::move(failure), reading.changed);
             });
     });
 }
@@ -348,6 +350,15 @@ void CalDavSession::syncFetch(Fetched done)
                 if (reading.missing.isEmpty()) {
                     keepSyncToken(reading.syncToken);
                     done(std::nullopt, reading.changed);
+                    return;
+                }
+                // Many items without their data (a first sync on Xandikos names them all):
+                // the collection is listed instead.
+                if (reading.missing.size() > mostItemsByMultiget) {
+                    listAll(reading.syncToken,
+                        [done, changed = reading.changed](std::optional<CalDavFailure> failure, bool more) {
+                            done(std::move(failure), changed || more);
+                        });
                     return;
                 }
                 // The token moves on only once every item it covers has arrived: until then

@@ -31,10 +31,13 @@ public:
     // Servers' tokens are URLs or counters well under it.
     static constexpr qsizetype longestSyncToken = 4096;
     // Items a sync answer names without their data are asked for in multigets of this
-    // many, a few at a time: one multiget of thousands takes some servers longer than a
-    // request may last.
-    static constexpr qsizetype itemsPerMultiget = 100;
-    static constexpr int multigetsAtOnce = 4;
+    // many, two at a time: some servers answer a multiget item by item, each at the cost
+    // of a look through the whole collection (Xandikos takes seconds for a few dozen in a
+    // calendar of thousands). Past `mostItemsByMultiget` one calendar-query for the whole
+    // collection costs them far less.
+    static constexpr qsizetype itemsPerMultiget = 25;
+    static constexpr int multigetsAtOnce = 2;
+    static constexpr qsizetype mostItemsByMultiget = 100;
 
     CalDavSession(CalDavRemindersStore &store, const QUrl &address, const QUrl &collection, const QString &userName,
         const QString &password, TimeSource &time);
@@ -68,6 +71,8 @@ private:
     using Fetched = std::function<void(std::optional<CalDavFailure>, bool changed)>;
     // A calendar-query for every item, after the collection's sync token.
     void fullFetch(Fetched done);
+    // The calendar-query alone, which moves the sync on to `token` once read.
+    void listAll(const QString &token, Fetched done);
     // A sync-collection for what changed since the last token; with none yet, for everything.
     void syncFetch(Fetched done);
     // calendar-multigets for the items a sync answer named without their data; what
