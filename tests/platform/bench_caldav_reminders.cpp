@@ -44,16 +44,22 @@ QByteArray item(int i)
 
 const QByteArray calendarHead = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//bench//EN\r\n";
 
-// Radicale takes the whole calendar in one PUT and splits it into items.
+// Radicale takes a whole calendar in one PUT and splits it into items; a few hundred at a
+// time, as a loaded machine takes minutes for all.
 bool fill(RadicaleServer &, const QUrl &url)
 {
-    QByteArray text = calendarHead;
-    for (int i = 0; i < 2 * openItems; ++i)
-        text += item(i);
-    text += "END:VCALENDAR\r\n";
-    const testing::HttpAnswer answer = testing::httpRequest(
-        "PUT", url, text, {{"Content-Type", "text/calendar"}}, RadicaleServer::userName, RadicaleServer::password);
-    return answer.status / 100 == 2;
+    for (int first = 0; first < 2 * openItems; first += 250) {
+        QByteArray text = calendarHead;
+        for (int i = first; i < first + 250; ++i)
+            text += item(i);
+        text += "END:VCALENDAR\r\n";
+        const QUrl part = url.resolved(QUrl(QStringLiteral("part%1.ics").arg(first)));
+        const testing::HttpAnswer answer = testing::httpRequest(
+            "PUT", part, text, {{"Content-Type", "text/calendar"}}, RadicaleServer::userName, RadicaleServer::password);
+        if (answer.status / 100 != 2)
+            return false;
+    }
+    return true;
 }
 
 // Xandikos commits each PUT to Git, which takes minutes for thousands: the items go into the

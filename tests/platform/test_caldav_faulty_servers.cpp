@@ -494,6 +494,8 @@ private slots:
         m_collection.syncToken = QByteArray(100'000, 't');
         m_collection.items["/cal/a.ics"] = {"\"1\"", todo("a")};
         const auto store = grantedStore();
+        // A listing, then a sync that brings the token.
+        QCOMPARE(titles(fetchIncomplete(*store).reminders), QStringList{u"a"_s});
         QCOMPARE(titles(fetchIncomplete(*store).reminders), QStringList{u"a"_s});
         const qsizetype before = m_server.requests().size();
         m_collection.items["/cal/b.ics"] = {"\"1\"", todo("b")};

@@ -247,7 +247,9 @@ void CalDavSession::fetch(std::optional<DueWindow> window, std::function<void(Re
                         finished();
                     });
             };
-            if (m_syncUnsupported)
+            // The first fetch lists the collection: a sync from no token costs the same on
+            // servers that send the data with it, and a request more on those that do not.
+            if (m_syncUnsupported || !m_listed)
                 fullFetch(std::move(deliver));
             else
                 syncFetch(std::move(deliver));
@@ -316,8 +318,10 @@ void CalDavSession::listAll(const QString &token, Fetched done)
         }
         readAnswer(CollectionCache::Answer::Listing, std::move(response.body),
             [this, done, token](std::optional<CalDavFailure> failure, CollectionCache::Reading reading) {
-                if (!failure)
+                if (!failure) {
                     keepSyncToken(token);
+                    m_listed = true;
+                }
                 done(std::move(failure), reading.changed);
             });
     });

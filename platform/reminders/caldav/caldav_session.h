@@ -104,6 +104,8 @@ private:
     QString m_collectionName;
     // The server refused a sync without a token: every fetch reads the whole collection.
     bool m_syncUnsupported = false;
+    // Whether the collection has been listed once.
+    bool m_listed = false;
     // What the next sync starts from; kept only once everything before it has been read.
     QString m_syncToken;
     WebDavClient m_client;
