@@ -177,13 +177,11 @@ void TodoList::showFetched(ReminderFetch fetch)
     m_reminders = std::move(fetch.reminders);
     // Only trouble changes the status line; a later clean fetch takes its word back.
     if (!fetch.failure.isEmpty()) {
-        setStatus(fetchFailed.arg(fetch.failure));
-        m_statusTellsOfFetch = true;
+        setFailureStatus(fetchFailed.arg(fetch.failure));
     } else if (!fetch.skipped.isEmpty()) {
         const bool onServer = m_environment.serverAddress && m_environment.serverAddress().isValid();
-        setStatus((onServer ? itemsSkippedOnServer : itemsSkipped).arg(fetch.skipped.size()));
-        m_statusTellsOfFetch = true;
-    } else if (m_statusTellsOfFetch && m_state == State::Granted) {
+        setFailureStatus((onServer ? itemsSkippedOnServer : itemsSkipped).arg(fetch.skipped.size()));
+    } else if (m_statusTellsOfFailure && m_state == State::Granted) {
         setStatus(desktop_texts::remindersConnected(m_environment.store.displayName()));
     }
     emit changed();
@@ -204,7 +202,7 @@ void TodoList::add(const QString &text)
         m_environment.store.save(
             RemindersStore::createReminder(*list, title), this, [this, title](const WriteResult &result) {
                 if (result.failure) {
-                    setStatus(result.reason.isEmpty() ? addFailed : addFailedBecause.arg(result.reason));
+                    setFailureStatus(result.reason.isEmpty() ? addFailed : addFailedBecause.arg(result.reason));
                     return;
                 }
                 emit added(title);
@@ -223,7 +221,7 @@ void TodoList::complete(int row)
     reminder.markCompleted(m_environment.time.now());
     m_environment.store.save(reminder, this, [this, identifier = reminder.identifier](const WriteResult &result) {
         if (result.failure) {
-            setStatus(completeFailed);
+            setFailureStatus(completeFailed);
             return;
         }
         emit completed(identifier);
@@ -307,9 +305,15 @@ void TodoList::writeMigration(const ReminderList &list, const QStringList &texts
 
 void TodoList::setStatus(const QString &status)
 {
-    m_statusTellsOfFetch = false;
+    m_statusTellsOfFailure = false;
     m_status = status;
     emit changed();
+}
+
+void TodoList::setFailureStatus(const QString &status)
+{
+    setStatus(status);
+    m_statusTellsOfFailure = true;
 }
 
 } // namespace zaz

@@ -96,14 +96,17 @@ signals:
 
 private:
     void setStatus(const QString &status);
+    // A status that tells of a request that went wrong: the next fetch that works takes it back.
+    void setFailureStatus(const QString &status);
     void showFetched(ReminderFetch fetch);
     void writeMigration(const ReminderList &list, const QStringList &texts);
 
     Environment m_environment;
     State m_state = State::NotConnected;
     QString m_status;
-    // Whether the status line tells of a fetch that went wrong, to be cleared by one that works.
-    bool m_statusTellsOfFetch = false;
+    // Whether the status line tells of a request that went wrong (a fetch, an add, a
+    // completion), to be cleared by a fetch that works.
+    bool m_statusTellsOfFailure = false;
     QList<Reminder> m_reminders;
     bool m_shown = false;
     // Gathers a burst of outside changes into one reading of the list.

@@ -303,7 +303,8 @@ private slots:
         QCOMPARE(m_tab->todoField()->text(), typed);
     }
 
-    // The text stays in the field, and the status line says why where the store can tell.
+    // The text stays in the field for another try, and the status line says why where the
+    // store can tell; the word of the failure goes once a try works.
     void failedAddKeepsTheText_data()
     {
         QTest::addColumn<QString>("reason");
@@ -323,10 +324,16 @@ private slots:
         m_fake->writesUntilFailure = 0;
         m_fake->writeFailureReason = reason;
         makeTab();
+        const QString connected = m_tab->reminderStatus()->text();
         m_tab->todoField()->setText(u"牛乳"_s);
         m_tab->reminderAdd()->click();
         QTRY_COMPARE(m_tab->reminderStatus()->text(), status);
         QCOMPARE(m_tab->todoField()->text(), u"牛乳"_s);
+
+        m_tab->reminderAdd()->click();
+        QTRY_COMPARE(rows(m_tab->todoTable()), rowsOf({u"牛乳"_s}));
+        QCOMPARE(m_tab->reminderStatus()->text(), connected);
+        QVERIFY(m_tab->todoField()->text().isEmpty());
     }
 
     // A double-click completes the row; the button without a selection beeps.
@@ -411,6 +418,7 @@ private slots:
         QTRY_COMPARE(m_tab->todoTable()->count(), 4);
     }
 
+    // Said until a completion works.
     void failedCompletionIsReported()
     {
         useFakeStore();
@@ -418,11 +426,16 @@ private slots:
         m_fake->items.append(RemindersStore::createReminder(*m_fake->defaultList, u"Finish"_s));
         makeTab();
         QTRY_COMPARE(m_tab->todoTable()->count(), 1);
+        const QString connected = m_tab->reminderStatus()->text();
         m_fake->writesUntilFailure = 0;
         m_tab->todoTable()->setCurrentRow(0);
         m_tab->reminderDone()->click();
         QTRY_COMPARE(m_tab->reminderStatus()->text(), u"完了状態を保存できませんでした"_s);
         QCOMPARE(rows(m_tab->todoTable()), rowsOf({u"Finish"_s}));
+
+        m_tab->reminderDone()->click();
+        QTRY_VERIFY(rows(m_tab->todoTable()).isEmpty());
+        QCOMPARE(m_tab->reminderStatus()->text(), connected);
     }
 
     void openingTheListFolder()

@@ -7,6 +7,8 @@
 #include "platform/reminders/caldav/server_discovery.h"
 #include "platform/reminders/caldav/url_policy.h"
 #include "platform/reminders/caldav/web_dav_client.h"
+#include "platform/reminders/ical/todo_text.h"
+#include "platform/reminders/vdir/item_files.h"
 #include "tests/support/fake_http_server.h"
 #include "tests/support/manual_time.h"
 #include "tests/support/reminders_testing.h"
@@ -42,16 +44,37 @@ QByteArray itemResponse(const QByteArray &href, const QByteArray &etag, const QB
         "</c:calendar-data></d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>";
 }
 
-// A collection at /cal/ without sync tokens: its items by path, each with an ETag.
+QByteArray etagResponse(const QByteArray &href, const QByteArray &etag)
+{
+    return "<d:response><d:href>" + href + "</d:href><d:propstat><d:prop><d:getetag>" + etag +
+        "</d:getetag></d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>";
+}
+
+QByteArrayList hrefsIn(const QByteArray &body)
+{
+    QByteArrayList hrefs;
+    static const QRegularExpression href(u"<d:href>([^<]*)</d:href>"_s);
+    for (const QRegularExpressionMatch &match : href.globalMatch(QString::fromUtf8(body)))
+        hrefs.append(match.captured(1).toUtf8());
+    return hrefs;
+}
+
+// A collection at /cal/: its items by path, each with an ETag. Without a sync token it
+// offers no sync (every REPORT lists the items); with one it answers a sync as Xandikos
+// does, with ETags only, and the items' data to a multiget.
 struct FakeCollection {
     struct Item {
         QByteArray etag;
         QByteArray text;
     };
     QMap<QByteArray, Item> items;
+    QByteArray syncToken;
     // Answers given instead of the collection's own, for the REPORT and for the PUTs.
     QList<QByteArray> reportAnswers;
     QList<QByteArray> putAnswers;
+    // The hrefs each multiget asked for; those it tells fail are answered 503.
+    QList<QByteArrayList> multigets;
+    std::function<bool(const QByteArrayList &hrefs)> failMultiget;
 
     QByteArray answer(const FakeHttpServer::Request &request)
     {
@@ -64,6 +87,24 @@ struct FakeCollection {
         if (request.verb == "REPORT") {
             if (!reportAnswers.isEmpty())
                 return reportAnswers.takeFirst();
+            if (!syncToken.isEmpty() && request.body.contains("sync-collection")) {
+                QByteArray responses;
+                for (auto item = items.cbegin(); item != items.cend(); ++item)
+                    responses += etagResponse(item.key(), item->etag);
+                return FakeHttpServer::answer(
+                    207, multistatus(responses + "<d:sync-token>" + syncToken + "</d:sync-token>"));
+            }
+            if (request.body.contains("calendar-multiget")) {
+                multigets.append(hrefsIn(request.body));
+                if (failMultiget && failMultiget(multigets.last()))
+                    return FakeHttpServer::answer(503);
+                QByteArray responses;
+                for (const QByteArray &href : multigets.last()) {
+                    if (items.contains(href))
+                        responses += itemResponse(href, items[href].etag, items[href].text);
+                }
+                return FakeHttpServer::answer(207, multistatus(responses));
+            }
             QByteArray responses;
             for (auto item = items.cbegin(); item != items.cend(); ++item)
                 responses += itemResponse(item.key(), item->etag, item->text);
@@ -542,6 +583,128 @@ private slots:
         QStringList verbs = verbsOf(m_server);
         QCOMPARE(verbs.mid(verbs.size() - 3), (QStringList{u"PUT"_s, u"PUT"_s, u"DELETE"_s}));
         QCOMPARE(m_server.requests().last().path, m_server.requests()[m_server.requests().size() - 3].path);
+    }
+
+    // A server that names items without their data (as Xandikos does): many are read by
+    // one listing of the collection, a few in small multigets. Those that arrived stay
+    // when a multiget fails, the listing says it is not complete, and the next fetch asks
+    // only for the rest.
+    void itemsNamedWithoutDataComeInBatches()
+    {
+        m_collection.syncToken = "t1";
+        const auto path = [](int i) { return "/cal/" + QByteArray::number(i) + ".ics"; };
+        for (int i = 0; i < 250; ++i)
+            m_collection.items[path(i)] = {"\"1\"", todo("old-" + QByteArray::number(i))};
+        const auto store = grantedStore();
+        QCOMPARE(fetchIncomplete(*store).reminders.size(), 250);
+        QVERIFY(m_collection.multigets.isEmpty());
+
+        for (int i = 0; i < 60; ++i)
+            m_collection.items[path(i)] = {"\"2\"", todo("new-" + QByteArray::number(i))};
+        // The paths come in the server's order, "/cal/9.ics" last: the last multiget fails.
+        m_collection.failMultiget = [&](const QByteArrayList &hrefs) { return hrefs.contains(path(9)); };
+        const ReminderFetch partial = fetchIncomplete(*store);
+        QVERIFY(!partial.failure.isEmpty());
+        QVERIFY(partial.stale);
+        QCOMPARE(titles(partial.reminders).filter(QRegularExpression(u"^new"_s)).size(), 50);
+        qsizetype largest = 0;
+        for (const QByteArrayList &hrefs : std::as_const(m_collection.multigets))
+            largest = qMax(largest, hrefs.size());
+        QCOMPARE(largest, 25);
+
+        m_collection.failMultiget = {};
+        m_collection.multigets.clear();
+        const ReminderFetch complete = fetchIncomplete(*store);
+        QVERIFY(complete.failure.isEmpty());
+        QCOMPARE(titles(complete.reminders).filter(QRegularExpression(u"^new"_s)).size(), 60);
+        QCOMPARE(m_collection.multigets.size(), 1);
+        QCOMPARE(m_collection.multigets.first().size(), 10);
+    }
+
+    // A server could grow its token without bound; past a sane length it is not sent back,
+    // and the collection is listed anew instead.
+    void anOverlongSyncTokenIsNotSentBack()
+    {
+        m_collection.syncToken = QByteArray(100'000, 't');
+        m_collection.items["/cal/a.ics"] = {"\"1\"", todo("a")};
+        const auto store = grantedStore();
+        // A listing, then a sync that brings the token.
+        QCOMPARE(titles(fetchIncomplete(*store).reminders), QStringList{u"a"_s});
+        QCOMPARE(titles(fetchIncomplete(*store).reminders), QStringList{u"a"_s});
+        const qsizetype before = m_server.requests().size();
+        m_collection.items["/cal/b.ics"] = {"\"1\"", todo("b")};
+        QCOMPARE(titles(fetchIncomplete(*store).reminders), (QStringList{u"a"_s, u"b"_s}));
+        const FakeHttpServer::Request &sync = m_server.requests().at(before);
+        QVERIFY(sync.body.contains("sync-collection"));
+        QVERIFY2(sync.body.size() < 4096, QByteArray::number(sync.body.size()));
+    }
+
+    // A new item whose name the server says is taken (412) is saved only when the item
+    // there is ours, from a save whose answer was lost; else once more under a UID of its
+    // own, and when that name is taken too the save fails.
+    void aNewItemWhoseNameIsTaken_data()
+    {
+        QTest::addColumn<bool>("oursThere");
+        QTest::addColumn<int>("takenNames");
+        QTest::addColumn<QStringList>("verbs");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("ours, saved before") << true << 1 << QStringList{u"PUT"_s, u"GET"_s} << true;
+        QTest::newRow("another's") << false << 1 << QStringList{u"PUT"_s, u"GET"_s, u"PUT"_s} << true;
+        QTest::newRow("another's, and the new name taken too")
+            << false << 2 << QStringList{u"PUT"_s, u"GET"_s, u"PUT"_s, u"GET"_s} << false;
+    }
+
+    void aNewItemWhoseNameIsTaken()
+    {
+        QFETCH(bool, oursThere);
+        QFETCH(int, takenNames);
+        QFETCH(QStringList, verbs);
+        QFETCH(bool, saved);
+        const auto store = grantedStore();
+        Reminder reminder = RemindersStore::createReminder(*defaultList(*store), u"牛乳"_s);
+        const QByteArray path = "/cal/" + vdir::itemFileName(reminder.identifier).toUtf8();
+        const QByteArray another = todo("another");
+        m_collection.items[path] = {"\"1\"", oursThere ? ical::newTodoText(reminder, now.addSecs(-60)) : another};
+        // The second name is taken by a PUT answered so.
+        for (int taken = 1; taken < takenNames; ++taken)
+            m_collection.putAnswers = {FakeHttpServer::answer(412), FakeHttpServer::answer(412)};
+        const qsizetype before = m_server.requests().size();
+        const WriteResult result = saveReporting(*store, reminder);
+        QCOMPARE(verbsOf(m_server).mid(before), verbs);
+        QCOMPARE(!result.failure, saved);
+        QStringList listed = titles(fetchIncomplete(*store).reminders);
+        listed.sort();
+        QStringList expected{oursThere ? u"牛乳"_s : u"another"_s};
+        if (!oursThere && saved)
+            expected.append(u"牛乳"_s);
+        expected.sort();
+        QCOMPARE(listed, expected);
+        if (!oursThere)
+            QCOMPARE(m_collection.items[path].text, another);
+    }
+
+    // Whoever fetches (the to-do tab, the watch, the announcer with its window), every
+    // listener hears of a change it finds, and of the server lost and found again.
+    void everyFetchThatSeesAChangeTellsOfIt()
+    {
+        m_collection.items["/cal/a.ics"] = {"\"1\"", todo("a")};
+        const auto store = grantedStore();
+        fetchIncomplete(*store);
+        QSignalSpy changed(store.get(), &RemindersStore::changed);
+        fetchIncomplete(*store, DueWindow{now.addSecs(-3600), now});
+        QCOMPARE(changed.size(), 0);
+
+        m_collection.items["/cal/b.ics"] = {"\"1\"", todo("b")};
+        fetchIncomplete(*store, DueWindow{now.addSecs(-3600), now});
+        QCOMPARE(changed.size(), 1);
+        fetchIncomplete(*store);
+        QCOMPARE(changed.size(), 1);
+
+        m_collection.reportAnswers = {FakeHttpServer::answer(503)};
+        QVERIFY(fetchIncomplete(*store).stale);
+        QCOMPARE(changed.size(), 2);
+        QVERIFY(fetchIncomplete(*store).failure.isEmpty());
+        QCOMPARE(changed.size(), 3);
     }
 };
 

@@ -1,6 +1,6 @@
 // What every reminders store promises its callers, checked on the vdir store, on the CalDAV
-// store with a Radicale server and on the fake that other suites use in its place, so that
-// the fake cannot drift from them.
+// store with a Radicale and a Xandikos server and on the fake that other suites use in its
+// place, so that the fake cannot drift from them.
 
 #include "platform/reminders/caldav/caldav_reminders_store.h"
 #include "platform/reminders/fake/fake_reminders_store.h"
@@ -9,6 +9,7 @@
 #include "tests/support/memory_settings.h"
 #include "tests/support/radicale_server.h"
 #include "tests/support/reminders_testing.h"
+#include "tests/support/xandikos_server.h"
 
 #include <QtTest>
 
@@ -25,6 +26,8 @@ public:
     virtual RemindersStore &store() = 0;
     // What the user answers to the next access question.
     virtual void userWillSay(bool yes) = 0;
+    // Whether the user can say no: a server without accounts lets anybody in.
+    virtual bool canRefuse() const { return true; }
     // A reminder whose save fails.
     virtual Reminder unsavable() = 0;
 };
@@ -66,26 +69,28 @@ private:
 
 const QDateTime now(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC);
 
-// A fresh calendar on one server for the whole suite. The user's answer is the password
-// the account holds: a wrong one is the server's no.
-class CalDavSubject : public Subject {
+// A fresh calendar on one server of each make for the whole suite. The user's answer is
+// the password the account holds: a wrong one is the server's no.
+template <typename Server> class CalDavSubject : public Subject {
 public:
     CalDavSubject()
     {
-        static RadicaleServer server;
+        static Server server;
         static int calendars = 0;
         if (calendars == 0 && !server.start())
-            qFatal("Radicale did not start");
+            qFatal("the CalDAV server did not start");
         m_address = server.address().toString();
         m_calendar = server.makeCalendar(u"contract%1"_s.arg(++calendars));
+        m_canRefuse = server.checksPasswords();
         userWillSay(true);
     }
     RemindersStore &store() override { return *m_store; }
     void userWillSay(bool yes) override
     {
-        m_store = std::make_unique<CalDavRemindersStore>(CalDavAccount{m_address, RadicaleServer::userName, m_calendar},
-            yes ? RadicaleServer::password : u"wrong"_s, m_time);
+        m_store = std::make_unique<CalDavRemindersStore>(
+            CalDavAccount{m_address, Server::userName, m_calendar}, yes ? Server::password : u"wrong"_s, m_time);
     }
+    bool canRefuse() const override { return m_canRefuse; }
     Reminder unsavable() override
     {
         return RemindersStore::createReminder(ReminderList{u"no-such-list"_s, {}, {}}, u"unsavable"_s);
@@ -95,6 +100,7 @@ private:
     ManualTime m_time{now};
     QString m_address;
     QUrl m_calendar;
+    bool m_canRefuse = true;
     std::unique_ptr<CalDavRemindersStore> m_store;
 };
 
@@ -102,8 +108,10 @@ std::unique_ptr<Subject> makeSubject(const QString &kind)
 {
     if (kind == u"fake"_s)
         return std::make_unique<FakeSubject>();
-    if (kind == u"caldav"_s)
-        return std::make_unique<CalDavSubject>();
+    if (kind == u"radicale"_s)
+        return std::make_unique<CalDavSubject<RadicaleServer>>();
+    if (kind == u"xandikos"_s)
+        return std::make_unique<CalDavSubject<XandikosServer>>();
     return std::make_unique<VdirSubject>();
 }
 
@@ -132,7 +140,8 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::newRow("fake") << u"fake"_s;
         QTest::newRow("vdir") << u"vdir"_s;
-        QTest::newRow("caldav") << u"caldav"_s;
+        QTest::newRow("caldav on radicale") << u"radicale"_s;
+        QTest::newRow("caldav on xandikos") << u"xandikos"_s;
     }
 
     void init()
@@ -145,6 +154,8 @@ private slots:
 
     void accessFollowsTheUsersAnswers()
     {
+        if (!m_subject->canRefuse())
+            QSKIP("a server without accounts lets anybody in");
         QCOMPARE(store().access(), RemindersAccess::NotDetermined);
         m_subject->userWillSay(false);
         QVERIFY(!requestAccess(store()));

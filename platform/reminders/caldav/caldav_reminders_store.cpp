@@ -84,7 +84,20 @@ void CalDavRemindersStore::fetchIncomplete(std::optional<DueWindow> window, QObj
         std::move(reply).send(std::move(none));
         return;
     }
-    m_session->fetch(window, [reply](ReminderFetch fetch, bool) mutable { std::move(reply).send(std::move(fetch)); });
+    m_session->fetch(window, [this, reply](ReminderFetch fetch, bool changed) mutable {
+        fetched(fetch, changed);
+        std::move(reply).send(std::move(fetch));
+    });
+}
+
+void CalDavRemindersStore::fetched(const ReminderFetch &fetch, bool changed)
+{
+    // Whoever fetched, every listener hears of a change; and of the list turning current
+    // again after an outage, or no longer current, so that its reason comes or goes.
+    const bool current = fetch.failure.isEmpty();
+    if (changed || current != m_listCurrent)
+        emit this->changed();
+    m_listCurrent = current;
 }
 
 void CalDavRemindersStore::saveWithoutCommit(const Reminder &reminder)
@@ -118,10 +131,9 @@ void CalDavRemindersStore::watchForChanges(bool on)
         if (m_watchPending)
             return;
         m_watchPending = true;
-        m_session->fetch(std::nullopt, [this](ReminderFetch, bool changed) {
+        m_session->fetch(std::nullopt, [this](const ReminderFetch &fetch, bool changed) {
             m_watchPending = false;
-            if (changed)
-                emit this->changed();
+            fetched(fetch, changed);
         });
     });
 }

@@ -62,7 +62,9 @@ public:
     void saveWithoutCommit(const Reminder &reminder) override;
     void commit(QObject *receiver, WriteDone done) override;
     // Asks the server for changes once every watch interval; cheap when it offers a sync
-    // token, as an unchanged collection is then one small request.
+    // token, as an unchanged collection is then one small request. Any fetch that finds
+    // the items changed, or the server reachable again or no longer, tells of it through
+    // changed(), watched or not.
     void watchForChanges(bool on) override;
 
 private:
@@ -71,6 +73,8 @@ private:
     // server's word on the credentials.
     void requestWorked();
     void requestFailed(const CalDavFailure &failure);
+    // Tells the listeners what a fetch, anyone's, found.
+    void fetched(const ReminderFetch &fetch, bool changed);
 
     CalDavAccount m_account;
     TimeSource &m_time;
@@ -80,6 +84,8 @@ private:
     std::unique_ptr<Timer> m_watch;
     std::chrono::milliseconds m_watchInterval{60'000};
     bool m_watchPending = false;
+    // Whether the last fetch could read the server.
+    bool m_listCurrent = true;
     std::unique_ptr<caldav::CalDavSession> m_session;
 };
 

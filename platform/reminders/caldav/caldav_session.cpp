@@ -46,6 +46,20 @@ Completion completionOf(const QByteArray &bytes, const Reminder &reminder, const
     return {Completion::Kind::Write, std::move(*text), std::move(next), {}};
 }
 
+// Whether the item a server holds is the new item `reminder` as we would write it: saved by
+// an earlier try whose answer never arrived.
+bool isOurNewItem(const QByteArray &held, const Reminder &reminder, const QDateTime &now)
+{
+    const ical::IcalDocument theirs = ical::readIcalDocument(held);
+    const ical::IcalDocument ours = ical::readIcalDocument(ical::newTodoText(reminder, now));
+    if (theirs.kind != ical::IcalDocument::Kind::Todo || ours.kind != ical::IcalDocument::Kind::Todo)
+        return false;
+    const ical::TodoItem found = ical::readTodoItem(theirs);
+    const ical::TodoItem wanted = ical::readTodoItem(ours);
+    return found.uid == wanted.uid && found.title == wanted.title && found.due == wanted.due &&
+        found.dueIsDate == wanted.dueIsDate;
+}
+
 QString describe(const WebDavResponse &response)
 {
     if (response.failure)
@@ -84,16 +98,12 @@ CalDavSession::CalDavSession(CalDavRemindersStore &store, const QUrl &address, c
     const QString &userName, const QString &password, TimeSource &time)
     : m_store(store), m_address(address), m_collection(collection), m_client(address, userName, password, time)
 {
-    m_worker.setMaxThreadCount(1);
     if (m_collection.isValid())
         m_cache = std::make_shared<CollectionCache>(m_collection);
     ical::prepareIcalForThreads();
 }
 
-CalDavSession::~CalDavSession()
-{
-    m_worker.waitForDone();
-}
+CalDavSession::~CalDavSession() = default;
 
 void CalDavSession::enqueue(Step step)
 {
@@ -114,14 +124,12 @@ void CalDavSession::runNext()
 }
 
 template <typename Result>
-void CalDavSession::onWorker(std::function<Result(CollectionCache &)> work, std::function<void(Result)> then)
+void CalDavSession::onWorker(
+    std::function<Result(CollectionCache &, const StopRequest &)> work, std::function<void(Result)> then)
 {
-    m_worker.start([this, cache = m_cache, work = std::move(work), then = std::move(then)]() mutable {
-        Result result = work(*cache);
-        QMetaObject::invokeMethod(
-            this, [then = std::move(then), result = std::move(result)]() mutable { then(std::move(result)); },
-            Qt::QueuedConnection);
-    });
+    m_tasks.run<Result>(
+        [cache = m_cache, work = std::move(work)](const StopRequest &stop) { return work(*cache, stop); },
+        std::move(then));
 }
 
 bool CalDavSession::worked(const WebDavResponse &response)
@@ -151,7 +159,7 @@ void CalDavSession::withCollection(std::function<void(bool found)> then)
         then(true);
         return;
     }
-    findTodoCollections(m_client, m_address, [this, then = std::move(then)](CalDavDiscoveryResult result) {
+    findTodoCollections(m_client, m_tasks, m_address, [this, then = std::move(then)](CalDavDiscoveryResult result) {
         if (const CalDavFailure *failure = std::get_if<CalDavFailure>(&result)) {
             failed(*failure);
             then(false);
@@ -184,15 +192,25 @@ void CalDavSession::checkAccess(std::function<void(bool)> done)
                 "PROPFIND", m_collection, {{"Depth", "0"}, {"Content-Type", xmlType}}, dav_body::discoveryPropfind()};
             m_client.send(std::move(request), [this, done, finished](WebDavResponse response) {
                 const bool ok = worked(response) && response.status == 207;
-                if (ok) {
-                    if (std::optional<Multistatus> answer = readMultistatus(response.body);
-                        answer && !answer->resources.isEmpty() && !answer->resources.first().displayName.isEmpty())
-                        m_collectionName = answer->resources.first().displayName;
-                } else if (!response.failure && response.status != 401 && response.status != 403) {
-                    failed(failureForStatus(response.status).value_or(malformedAnswer()));
+                if (!ok) {
+                    if (!response.failure && response.status != 401 && response.status != 403)
+                        failed(failureForStatus(response.status).value_or(malformedAnswer()));
+                    done(false);
+                    finished();
+                    return;
                 }
-                done(ok);
-                finished();
+                m_tasks.run<QString>(
+                    [body = std::move(response.body)](const StopRequest &) {
+                        const std::optional<Multistatus> answer = readMultistatus(body);
+                        return answer && !answer->resources.isEmpty() ? answer->resources.first().displayName
+                                                                      : QString();
+                    },
+                    [this, done, finished](QString name) {
+                        if (!name.isEmpty())
+                            m_collectionName = name;
+                        done(true);
+                        finished();
+                    });
             });
         });
     });
@@ -225,7 +243,7 @@ void CalDavSession::fetch(std::optional<DueWindow> window, std::function<void(Re
             }
             auto deliver = [this, window, done, finished](std::optional<CalDavFailure> failure, bool changed) {
                 onWorker<ReminderFetch>(
-                    [window, failure](CollectionCache &cache) {
+                    [window, failure](CollectionCache &cache, const StopRequest &) {
                         if (!failure)
                             return cache.open(window);
                         // The last list stays shown, marked as not current; nothing is
@@ -240,7 +258,9 @@ void CalDavSession::fetch(std::optional<DueWindow> window, std::function<void(Re
                         finished();
                     });
             };
-            if (m_syncUnsupported)
+            // The first fetch lists the collection: a sync from no token costs the same on
+            // servers that send the data with it, and a request more on those that do not.
+            if (m_syncUnsupported || !m_listed)
                 fullFetch(std::move(deliver));
             else
                 syncFetch(std::move(deliver));
@@ -258,23 +278,26 @@ std::optional<CalDavFailure> CalDavSession::notMultistatus(const WebDavResponse 
     return failure;
 }
 
-void CalDavSession::readAnswer(QByteArray body, Apply apply, Fetched done)
+void CalDavSession::readAnswer(CollectionCache::Answer kind, QByteArray body, Read done)
 {
-    onWorker<std::optional<bool>>(
-        [body = std::move(body), apply = std::move(apply)](CollectionCache &cache) -> std::optional<bool> {
-            const std::optional<Multistatus> answer = readMultistatus(body);
-            if (!answer)
-                return std::nullopt;
-            return apply(cache, *answer);
-        },
-        [this, done = std::move(done)](std::optional<bool> changed) {
-            if (!changed) {
+    onWorker<std::optional<CollectionCache::Reading>>(
+        [kind, body = std::move(body)](
+            CollectionCache &cache, const StopRequest &stop) { return cache.read(kind, body, stop); },
+        [this, done = std::move(done)](std::optional<CollectionCache::Reading> reading) {
+            if (!reading) {
                 failed(malformedAnswer());
-                done(malformedAnswer(), false);
+                done(malformedAnswer(), {});
                 return;
             }
-            done(std::nullopt, *changed);
+            done(std::nullopt, std::move(*reading));
         });
+}
+
+void CalDavSession::keepSyncToken(const QString &token)
+{
+    // A server could grow its token without bound, and we would send it back with every
+    // request: past a sane length the collection is listed anew instead.
+    m_syncToken = token.size() <= longestSyncToken ? token : QString();
 }
 
 void CalDavSession::fullFetch(Fetched done)
@@ -287,79 +310,146 @@ void CalDavSession::fullFetch(Fetched done)
             done(std::move(failure), false);
             return;
         }
-        const std::optional<Multistatus> answer = readMultistatus(response.body);
-        const QString token = answer && !answer->resources.isEmpty() ? answer->resources.first().syncToken : QString();
-        WebDavRequest query{"REPORT", m_collection, {{"Depth", "1"}, {"Content-Type", xmlType}}, dav_body::todoQuery()};
-        m_client.send(std::move(query), [this, done, token](WebDavResponse response) {
-            if (std::optional<CalDavFailure> failure = notMultistatus(response)) {
-                done(std::move(failure), false);
-                return;
-            }
-            readAnswer(
-                std::move(response.body),
-                [token](CollectionCache &cache, const Multistatus &answer) {
-                    cache.replaceAll(answer.resources, token);
-                    return true;
-                },
-                done);
-        });
+        m_tasks.run<QString>(
+            [body = std::move(response.body)](const StopRequest &) {
+                const std::optional<Multistatus> answer = readMultistatus(body);
+                return answer && !answer->resources.isEmpty() ? answer->resources.first().syncToken : QString();
+            },
+            [this, done](QString token) { listAll(token, done); });
+    });
+}
+
+void CalDavSession::listAll(const QString &token, Fetched done)
+{
+    WebDavRequest query{"REPORT", m_collection, {{"Depth", "1"}, {"Content-Type", xmlType}}, dav_body::todoQuery()};
+    m_client.send(std::move(query), [this, done = std::move(done), token](WebDavResponse response) {
+        if (std::optional<CalDavFailure> failure = notMultistatus(response)) {
+            done(std::move(failure), false);
+            return;
+        }
+        readAnswer(CollectionCache::Answer::Listing, std::move(response.body),
+            [this, done, token](std::optional<CalDavFailure> failure, CollectionCache::Reading reading) {
+                if (!failure) {
+                    keepSyncToken(token);
+                    m_listed = true;
+                }
+                done(std::move(failure), reading.changed);
+            });
     });
 }
 
 void CalDavSession::syncFetch(Fetched done)
 {
-    WebDavRequest request{"REPORT", m_collection, {{"Depth", "0"}, {"Content-Type", xmlType}},
-        dav_body::syncCollection(m_cache->syncToken())};
+    WebDavRequest request{
+        "REPORT", m_collection, {{"Depth", "0"}, {"Content-Type", xmlType}}, dav_body::syncCollection(m_syncToken)};
     m_client.send(std::move(request), [this, done = std::move(done)](WebDavResponse response) {
         if (!response.failure && response.status != 207 && response.status < 500 && response.status != 401) {
             // The token is no longer valid, or the server offers no sync: read it all.
-            onWorker<bool>(
-                [](CollectionCache &cache) {
-                    const bool hadToken = !cache.syncToken().isEmpty();
-                    cache.forgetSyncToken();
-                    return hadToken;
-                },
-                [this, done](bool hadToken) {
-                    m_syncUnsupported = !hadToken;
-                    fullFetch(done);
-                });
+            m_syncUnsupported = m_syncToken.isEmpty();
+            m_syncToken.clear();
+            fullFetch(done);
             return;
         }
         if (std::optional<CalDavFailure> failure = notMultistatus(response)) {
             done(std::move(failure), false);
             return;
         }
-        // Filled on the worker, read here once it has answered.
-        auto missing = std::make_shared<QStringList>();
-        readAnswer(
-            std::move(response.body),
-            [missing](CollectionCache &cache, const Multistatus &answer) {
-                return cache.applyChanges(answer.resources, answer.syncToken, missing.get());
-            },
-            [this, done, missing](std::optional<CalDavFailure> failure, bool changed) {
-                if (failure || missing->isEmpty()) {
-                    done(std::move(failure), changed);
+        const auto kind =
+            m_syncToken.isEmpty() ? CollectionCache::Answer::AllChanges : CollectionCache::Answer::Changes;
+        readAnswer(kind, std::move(response.body),
+            [this, done](std::optional<CalDavFailure> failure, CollectionCache::Reading reading) {
+                if (failure) {
+                    done(std::move(failure), reading.changed);
                     return;
                 }
-                fetchMissing(*missing, [done, changed](std::optional<CalDavFailure> failure, bool more) {
-                    done(std::move(failure), changed || more);
-                });
+                if (reading.missing.isEmpty()) {
+                    keepSyncToken(reading.syncToken);
+                    done(std::nullopt, reading.changed);
+                    return;
+                }
+                // Many items without their data (a first sync on Xandikos names them all):
+                // the collection is listed instead.
+                if (reading.missing.size() > mostItemsByMultiget) {
+                    listAll(reading.syncToken,
+                        [done, changed = reading.changed](std::optional<CalDavFailure> failure, bool more) {
+                            done(std::move(failure), changed || more);
+                        });
+                    return;
+                }
+                // The token moves on only once every item it covers has arrived: until then
+                // the next sync names the rest again.
+                fetchMissing(std::move(reading.missing),
+                    [this, done, changed = reading.changed, token = reading.syncToken](
+                        std::optional<CalDavFailure> failure, bool more) {
+                        if (!failure)
+                            keepSyncToken(token);
+                        done(std::move(failure), changed || more);
+                    });
             });
     });
 }
 
+struct CalDavSession::Multigets {
+    QStringList paths;
+    qsizetype next = 0;
+    int running = 0;
+    bool changed = false;
+    // Items of multigets that failed, and the first failure.
+    qsizetype unread = 0;
+    std::optional<CalDavFailure> failure;
+    Fetched done;
+};
+
 void CalDavSession::fetchMissing(QStringList paths, Fetched done)
 {
-    WebDavRequest request{
-        "REPORT", m_collection, {{"Depth", "1"}, {"Content-Type", xmlType}}, dav_body::multiget(paths)};
-    m_client.send(std::move(request), [this, done = std::move(done)](WebDavResponse response) {
-        if (std::optional<CalDavFailure> failure = notMultistatus(response)) {
-            done(std::move(failure), false);
+    auto run = std::make_shared<Multigets>();
+    run->paths = std::move(paths);
+    run->done = std::move(done);
+    for (int i = 0; i < multigetsAtOnce; ++i)
+        sendMultiget(run);
+}
+
+void CalDavSession::sendMultiget(std::shared_ptr<Multigets> run)
+{
+    // After a failure no more are sent: the server is likely to fail them too.
+    if (run->next == run->paths.size() || run->failure) {
+        if (run->running > 0 || !run->done)
+            return;
+        const Fetched done = std::exchange(run->done, {});
+        if (!run->failure) {
+            done(std::nullopt, run->changed);
             return;
         }
-        readAnswer(
-            std::move(response.body),
-            [](CollectionCache &cache, const Multistatus &answer) { return cache.applyItems(answer.resources); }, done);
+        const qsizetype unread = run->unread + (run->paths.size() - run->next);
+        done(CalDavFailure{run->failure->kind,
+                 u"一覧を最後まで読み込めませんでした。%1件が届いていません（%2）"_qs.arg(unread).arg(
+                     run->failure->reason)},
+            run->changed);
+        return;
+    }
+    const QStringList batch = run->paths.mid(run->next, itemsPerMultiget);
+    run->next += batch.size();
+    ++run->running;
+    WebDavRequest request{
+        "REPORT", m_collection, {{"Depth", "1"}, {"Content-Type", xmlType}}, dav_body::multiget(batch)};
+    m_client.send(std::move(request), [this, run, count = batch.size()](WebDavResponse response) {
+        if (std::optional<CalDavFailure> failure = notMultistatus(response)) {
+            --run->running;
+            run->unread += count;
+            run->failure = run->failure.value_or(*failure);
+            sendMultiget(run);
+            return;
+        }
+        readAnswer(CollectionCache::Answer::Items, std::move(response.body),
+            [this, run, count](std::optional<CalDavFailure> failure, CollectionCache::Reading reading) {
+                --run->running;
+                run->changed = run->changed || reading.changed;
+                if (failure) {
+                    run->unread += count;
+                    run->failure = run->failure.value_or(*failure);
+                }
+                sendMultiget(run);
+            });
     });
 }
 
@@ -395,7 +485,7 @@ void CalDavSession::writeNext(std::shared_ptr<WriteRun> run)
         return;
     }
     if (reminder.storageKey.isEmpty()) {
-        putNew(std::move(run), reminder);
+        putNew(std::move(run), reminder, false);
         return;
     }
     // Nothing but the completion is ever written back into a stored item.
@@ -411,7 +501,7 @@ void CalDavSession::writeNext(std::shared_ptr<WriteRun> run)
     completeItem(std::move(run), reminder, *path, false);
 }
 
-void CalDavSession::putNew(std::shared_ptr<WriteRun> run, const Reminder &reminder)
+void CalDavSession::putNew(std::shared_ptr<WriteRun> run, const Reminder &reminder, bool renamed)
 {
     QUrl url = m_collection;
     QString base = url.path();
@@ -421,21 +511,56 @@ void CalDavSession::putNew(std::shared_ptr<WriteRun> run, const Reminder &remind
     url.setPath(path);
     WebDavRequest request{
         "PUT", url, {{"If-None-Match", "*"}, {"Content-Type", calendarType}}, ical::newTodoText(reminder, run->now)};
-    m_client.send(std::move(request), [this, run, reminder, url, path](WebDavResponse response) mutable {
+    m_client.send(std::move(request), [this, run, reminder, url, path, renamed](WebDavResponse response) mutable {
         if (worked(response)) {
             run->created.append(url);
             writeNext(std::move(run));
             return;
         }
-        // Saved before, by a save whose answer did not arrive: only the completion can be left.
         if (!response.failure && response.status == 412) {
-            if (reminder.completed)
-                completeItem(std::move(run), reminder, path, false);
-            else
-                writeNext(std::move(run));
+            takenName(std::move(run), reminder, url, renamed);
             return;
         }
         finishWrite(std::move(run), u"cannot add "_qs + path + u": "_qs + describe(response), reasonFor(response));
+    });
+}
+
+void CalDavSession::takenName(std::shared_ptr<WriteRun> run, const Reminder &reminder, const QUrl &url, bool renamed)
+{
+    m_client.send({"GET", url, {}, {}}, [this, run, reminder, url, renamed](WebDavResponse got) mutable {
+        const auto elsewhere = [this, run, reminder, url, renamed] {
+            if (renamed) {
+                finishWrite(run, u"cannot add "_qs + url.path() + u": the name is taken"_qs);
+                return;
+            }
+            // Another item holds the name (a UID that clashes, or the server's own idea
+            // of it): once more, under a UID of its own.
+            Reminder again = reminder;
+            again.identifier = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+            putNew(run, again, true);
+        };
+        if (!got.failure && (got.status == 404 || got.status == 410)) {
+            elsewhere();
+            return;
+        }
+        if (!worked(got)) {
+            finishWrite(std::move(run), u"cannot read "_qs + url.path() + u": "_qs + describe(got));
+            return;
+        }
+        onWorker<bool>([held = std::move(got.body), reminder, now = run->now](
+                           CollectionCache &, const StopRequest &) { return isOurNewItem(held, reminder, now); },
+            [this, run, reminder, url, elsewhere](bool ours) mutable {
+                if (!ours) {
+                    elsewhere();
+                    return;
+                }
+                // Saved before, by a save whose answer did not arrive: only the completion
+                // can be left.
+                if (reminder.completed)
+                    completeItem(std::move(run), reminder, url.path(), false);
+                else
+                    writeNext(std::move(run));
+            });
     });
 }
 
@@ -454,8 +579,8 @@ void CalDavSession::completeItem(std::shared_ptr<WriteRun> run, const Reminder &
             return;
         }
         const QString nextUid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-        onWorker<Completion>([bytes = got.body, reminder, now = run->now, nextUid](
-                                 CollectionCache &) { return completionOf(bytes, reminder, now, nextUid); },
+        onWorker<Completion>([bytes = got.body, reminder, now = run->now, nextUid](CollectionCache &,
+                                 const StopRequest &) { return completionOf(bytes, reminder, now, nextUid); },
             [this, run, reminder, url, path, retried, etag = got.etag, nextUid](Completion completion) mutable {
                 if (completion.kind == Completion::Kind::AlreadyDone || completion.kind == Completion::Kind::NotOurs) {
                     if (completion.kind == Completion::Kind::NotOurs)

@@ -1,6 +1,7 @@
 #include "platform/reminders/caldav/collection_cache.h"
 
 #include "platform/reminders/caldav/collection_finder.h"
+#include "platform/reminders/caldav/worker_tasks.h"
 #include "platform/reminders/ical/ical_document.h"
 
 #include <QSet>
@@ -19,79 +20,102 @@ std::optional<QString> CollectionCache::pathOf(const QString &href) const
     return url.path();
 }
 
-bool CollectionCache::read(const QString &path, const DavResource &resource)
+CollectionCache::Entry CollectionCache::decoded(const DavResource &resource)
 {
-    const auto existing = m_entries.constFind(path);
-    if (existing != m_entries.cend() && !resource.etag.isEmpty() && existing->etag == resource.etag)
-        return false;
     Entry entry;
     entry.etag = resource.etag;
     const ical::IcalDocument document = ical::readIcalDocument(resource.calendarData);
-    entry.readable = document.kind != ical::IcalDocument::Kind::Skipped;
-    entry.reason = document.reason;
-    entry.isTodo = document.kind == ical::IcalDocument::Kind::Todo;
-    if (entry.isTodo)
+    switch (document.kind) {
+    case ical::IcalDocument::Kind::Skipped:
+        entry.reason = document.reason;
+        break;
+    case ical::IcalDocument::Kind::NotTodo:
+        entry.kind = Entry::Kind::Closed;
+        break;
+    case ical::IcalDocument::Kind::Todo:
         entry.item = ical::readTodoItem(document);
-    m_entries.insert(path, std::move(entry));
-    return true;
+        entry.kind = entry.item.done ? Entry::Kind::Closed : Entry::Kind::Open;
+        if (entry.item.done)
+            entry.item = {};
+        break;
+    }
+    return entry;
 }
 
-void CollectionCache::replaceAll(const QList<DavResource> &resources, QString syncToken)
+bool CollectionCache::knows(const QString &path, const QByteArray &etag) const
 {
-    QMap<QString, Entry> before = std::exchange(m_entries, {});
-    for (const DavResource &resource : resources) {
-        const std::optional<QString> path = pathOf(resource.href);
-        if (!path || resource.calendarData.isEmpty())
-            continue;
-        // Unchanged items are not read again.
-        if (const auto known = before.constFind(*path);
-            known != before.cend() && known->etag == resource.etag && !resource.etag.isEmpty())
-            m_entries.insert(*path, *known);
-        else
-            read(*path, resource);
-    }
-    m_syncToken = std::move(syncToken);
-    m_filled = true;
+    const std::lock_guard lock(m_mutex);
+    const auto known = m_entries.constFind(path);
+    return known != m_entries.cend() && !etag.isEmpty() && known->etag == etag;
 }
 
-bool CollectionCache::applyChanges(const QList<DavResource> &resources, QString syncToken, QStringList *missing)
+bool CollectionCache::enter(const QString &path, const DavResource &resource)
 {
-    bool changed = false;
-    // The answer to no token lists every item: those it leaves out are gone.
-    if (m_syncToken.isEmpty()) {
-        QSet<QString> listed;
-        for (const DavResource &resource : resources) {
-            if (const std::optional<QString> path = pathOf(resource.href); path && resource.status != 404)
-                listed.insert(*path);
-        }
-        changed = m_entries.removeIf([&](const auto &entry) { return !listed.contains(entry.key()); }) > 0 || !m_filled;
-        m_filled = true;
+    if (knows(path, resource.etag))
+        return false;
+    // Parsed outside the lock, so that answers read at once do not wait on each other.
+    Entry entry = decoded(resource);
+    const std::lock_guard lock(m_mutex);
+    const auto known = m_entries.find(path);
+    if (known == m_entries.end()) {
+        m_entries.insert(path, std::move(entry));
+        return true;
     }
-    for (const DavResource &resource : resources) {
+    // Another ETag for the same content (or a server that gives none) changes nothing on show.
+    const bool changed = !known->showsAs(entry);
+    *known = std::move(entry);
+    return changed;
+}
+
+bool CollectionCache::remove(const QString &path)
+{
+    const std::lock_guard lock(m_mutex);
+    return m_entries.remove(path) > 0;
+}
+
+std::optional<CollectionCache::Reading> CollectionCache::read(
+    Answer kind, const QByteArray &answer, const StopRequest &stop)
+{
+    Reading reading;
+    QSet<QString> listed;
+    const std::optional<QString> token = readMultistatus(answer, [&](DavResource &&resource) {
+        if (stop.requested())
+            return false;
         const std::optional<QString> path = pathOf(resource.href);
         if (!path)
-            continue;
+            return true;
         if (resource.status == 404 || resource.status == 410) {
-            changed = m_entries.remove(*path) > 0 || changed;
-        } else if (!resource.calendarData.isEmpty()) {
-            changed = read(*path, resource) || changed;
-        } else if (!resource.etag.isEmpty() && m_entries.value(*path).etag != resource.etag) {
-            missing->append(*path);
+            if (kind == Answer::Changes)
+                reading.changed = remove(*path) || reading.changed;
+            return true;
         }
+        if (!resource.calendarData.isEmpty()) {
+            listed.insert(*path);
+            reading.changed = enter(*path, resource) || reading.changed;
+        } else if (kind == Answer::AllChanges || kind == Answer::Changes) {
+            if (kind == Answer::AllChanges)
+                listed.insert(*path);
+            if (!resource.etag.isEmpty() && !knows(*path, resource.etag))
+                reading.missing.append(*path);
+        }
+        return true;
+    });
+    if (!token)
+        return std::nullopt;
+    reading.syncToken = *token;
+    if (kind == Answer::Listing || kind == Answer::AllChanges) {
+        const std::lock_guard lock(m_mutex);
+        const qsizetype removed = m_entries.removeIf([&](const auto &entry) { return !listed.contains(entry.key()); });
+        reading.changed = reading.changed || removed > 0 || !m_filled;
+        m_filled = true;
     }
-    m_syncToken = std::move(syncToken);
-    return changed;
+    return reading;
 }
 
-bool CollectionCache::applyItems(const QList<DavResource> &resources)
+bool CollectionCache::filled() const
 {
-    bool changed = false;
-    for (const DavResource &resource : resources) {
-        const std::optional<QString> path = pathOf(resource.href);
-        if (path && !resource.calendarData.isEmpty())
-            changed = read(*path, resource) || changed;
-    }
-    return changed;
+    const std::lock_guard lock(m_mutex);
+    return m_filled;
 }
 
 ReminderFetch CollectionCache::open(const std::optional<DueWindow> &window) const
@@ -101,14 +125,15 @@ ReminderFetch CollectionCache::open(const std::optional<DueWindow> &window) cons
     const QString list = m_collection.toString();
     const qint64 start = window ? window->start.toMSecsSinceEpoch() : 0;
     const qint64 end = window ? window->end.toMSecsSinceEpoch() : 0;
+    const std::lock_guard lock(m_mutex);
     for (auto entry = m_entries.cbegin(); entry != m_entries.cend(); ++entry) {
-        if (!entry->readable) {
+        if (entry->kind == Entry::Kind::Skipped) {
             fetch.skipped.append({entry.key(), entry->reason});
             continue;
         }
-        const ical::TodoItem &item = entry->item;
-        if (!entry->isTodo || item.done)
+        if (entry->kind == Entry::Kind::Closed)
             continue;
+        const ical::TodoItem &item = entry->item;
         if (identifiers.contains(item.uid)) {
             fetch.skipped.append({entry.key(), SkipReason::DuplicateIdentifier});
             continue;

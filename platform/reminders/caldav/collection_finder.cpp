@@ -15,6 +15,7 @@ constexpr int mostSteps = 6;
 
 struct Search {
     WebDavClient *client = nullptr;
+    WorkerTasks *tasks = nullptr;
     std::function<void(CalDavDiscoveryResult)> done;
     QUrl start;
     bool triedWellKnown = false;
@@ -126,12 +127,16 @@ void propfind(std::shared_ptr<Search> search, const QUrl &url, QByteArray depth,
             tryWellKnown(std::move(search));
             return;
         }
-        std::optional<Multistatus> answer = readMultistatus(response.body);
-        if (!answer) {
-            search->done(malformedAnswer());
-            return;
-        }
-        then(std::move(search), response.url, std::move(*answer));
+        // A home of many calendars answers at length: read off the interface thread.
+        search->tasks->run<std::optional<Multistatus>>(
+            [body = std::move(response.body)](const StopRequest &) { return readMultistatus(body); },
+            [search, then, url = response.url](std::optional<Multistatus> answer) mutable {
+                if (!answer) {
+                    search->done(malformedAnswer());
+                    return;
+                }
+                then(std::move(search), url, std::move(*answer));
+            });
     });
 }
 
@@ -147,10 +152,12 @@ CalDavFailure malformedAnswer()
     return {CalDavFailureKind::Malformed, u"サーバーの応答を読めませんでした"_qs};
 }
 
-void findTodoCollections(WebDavClient &client, const QUrl &start, std::function<void(CalDavDiscoveryResult)> done)
+void findTodoCollections(
+    WebDavClient &client, WorkerTasks &tasks, const QUrl &start, std::function<void(CalDavDiscoveryResult)> done)
 {
     auto search = std::make_shared<Search>();
     search->client = &client;
+    search->tasks = &tasks;
     search->done = std::move(done);
     search->start = start;
     lookAt(search, start);

@@ -13,7 +13,8 @@ constexpr QStringView appleNs = u"http://apple.com/ns/ical/";
 // Walks the XML with bounds on depth and count; every read goes through it.
 class BoundedReader {
 public:
-    explicit BoundedReader(QByteArrayView xml) : m_xml(xml.toByteArray()) { }
+    // Shares the bytes of `xml`, however large, rather than copying them.
+    explicit BoundedReader(const QByteArray &xml) : m_xml(xml) { }
 
     // The next start element within the current one; false at its end.
     bool nextChild()
@@ -185,25 +186,42 @@ int statusOfLine(QStringView line)
     return ok && status >= 100 && status <= 999 ? status : 0;
 }
 
-std::optional<Multistatus> readMultistatus(QByteArrayView xml)
+std::optional<QString> readMultistatus(const QByteArray &xml, const std::function<bool(DavResource &&)> &onResource)
 {
     BoundedReader reader(xml);
     if (!reader.nextChild() || !reader.is(dav, u"multistatus"))
         return std::nullopt;
-    Multistatus result;
+    QString syncToken;
+    int resources = 0;
     while (reader.nextChild()) {
         if (reader.is(dav, u"response")) {
-            if (result.resources.size() >= MultistatusLimits::mostResources)
+            if (++resources > MultistatusLimits::mostResources)
                 return std::nullopt;
-            result.resources.append(readResponse(reader));
+            DavResource resource = readResponse(reader);
+            // A response cut short is no resource.
+            if (reader.failed() || !onResource(std::move(resource)))
+                return std::nullopt;
         } else if (reader.is(dav, u"sync-token")) {
-            result.syncToken = reader.text().trimmed();
+            syncToken = reader.text().trimmed();
         } else {
             reader.skip();
         }
     }
     if (reader.failed())
         return std::nullopt;
+    return syncToken;
+}
+
+std::optional<Multistatus> readMultistatus(QByteArrayView xml)
+{
+    Multistatus result;
+    std::optional<QString> syncToken = readMultistatus(xml.toByteArray(), [&result](DavResource &&resource) {
+        result.resources.append(std::move(resource));
+        return true;
+    });
+    if (!syncToken)
+        return std::nullopt;
+    result.syncToken = std::move(*syncToken);
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace zaz::caldav {
@@ -46,6 +47,13 @@ struct MultistatusLimits {
 // Reads a multistatus answer; none when it is not well-formed XML, not a multistatus, or
 // past the limits. Properties in unknown namespaces are ignored.
 std::optional<Multistatus> readMultistatus(QByteArrayView xml);
+
+// Reads a multistatus answer as the one above, handing each resource to `onResource` as
+// soon as it is read, so that a large answer is never held twice and its reader can stop
+// between items: `onResource` returns false to stop. Gives the answer's own sync token
+// (empty when it has none); none when the answer is unreadable or the reading was stopped.
+// Resources handed out before a fault further on have been handed out all the same.
+std::optional<QString> readMultistatus(const QByteArray &xml, const std::function<bool(DavResource &&)> &onResource);
 
 // The status code of an HTTP status line ("HTTP/1.1 404 Not Found" gives 404); 0 when none.
 int statusOfLine(QStringView line);

@@ -7,7 +7,8 @@
 namespace zaz {
 
 struct CalDavServerDiscovery::Run {
-    // Deleted later, never from inside one of its own answers.
+    // Deleted later, never from inside one of its own answers; the tasks that read its
+    // answers go with it.
     QPointer<caldav::WebDavClient> client;
 };
 
@@ -46,12 +47,14 @@ void CalDavServerDiscovery::start(const QString &address, const QString &userNam
     }
     run->client = new caldav::WebDavClient(url, userName, password, m_time, this);
     run->client->setTimeout(m_timeout);
-    caldav::findTodoCollections(*run->client, url, [this, run, done = std::move(done)](CalDavDiscoveryResult result) {
-        if (m_run != run)
-            return;
-        cancel();
-        done(std::move(result));
-    });
+    auto *tasks = new caldav::WorkerTasks(run->client);
+    caldav::findTodoCollections(
+        *run->client, *tasks, url, [this, run, done = std::move(done)](CalDavDiscoveryResult result) {
+            if (m_run != run)
+                return;
+            cancel();
+            done(std::move(result));
+        });
 }
 
 void CalDavServerDiscovery::cancel()

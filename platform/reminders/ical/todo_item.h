@@ -18,6 +18,8 @@ struct TodoItem {
     std::optional<QDateTime> created;
     // Completed or cancelled: either status, or a COMPLETED time, as other programs count it.
     bool done = false;
+
+    bool operator==(const TodoItem &) const = default;
 };
 
 // The to-do item of a document of kind Todo. A due DATE counts as local midnight (and
