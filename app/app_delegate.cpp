@@ -7,17 +7,17 @@
 #include "companion/character_size.h"
 #include "companion/reminder_watcher.h"
 #include "dashboard/dashboard_controller.h"
-#include "dashboard/focus_settings.h"
+#include "dashboard/focus/focus_settings.h"
 #include "dashboard/main_menu.h"
-#include "dashboard/reminders_access_dialog.h"
-#include "dashboard/settings_model.h"
-#include "dashboard/todo_list.h"
+#include "dashboard/todo/reminders_access_dialog.h"
+#include "dashboard/todo/todo_list.h"
 #include "data/secure_store.h"
-#include "platform/caldav_module.h"
 #include "platform/event_sound_factory.h"
 #include "platform/keychain_factory.h"
-#include "platform/reminders_store_factory.h"
 #include "platform/status_item_factory.h"
+#include "reminders/caldav_module.h"
+#include "reminders/reminders_store_factory.h"
+#include "settings/settings_model.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,16 +1,16 @@
 #include "dashboard/dashboard_controller.h"
-#include "dashboard/focus_settings.h"
+#include "dashboard/focus/focus_settings.h"
 
 #include "base/desktop_texts.h"
-#include "dashboard/focus_panel.h"
+#include "dashboard/focus/focus_panel.h"
 #include "dashboard/main_menu.h"
-#include "dashboard/memo_panel.h"
-#include "dashboard/memo_saver.h"
-#include "dashboard/room_view.h"
+#include "dashboard/memo/memo_panel.h"
+#include "dashboard/memo/memo_saver.h"
+#include "dashboard/room/room_view.h"
 #include "dashboard/segmented_control.h"
 #include "dashboard/tab_frame.h"
-#include "dashboard/todo_list.h"
-#include "dashboard/todo_tab.h"
+#include "dashboard/todo/todo_list.h"
+#include "dashboard/todo/todo_tab.h"
 
 #include <QCursor>
 #include <QEvent>

@@ -2,8 +2,8 @@
 
 #include "base/time_source.h"
 #include "companion/companion_event.h"
-#include "dashboard/focus_countdown.h"
-#include "dashboard/memo_share_menu.h"
+#include "dashboard/focus/focus_countdown.h"
+#include "dashboard/memo/memo_share_menu.h"
 #include "dashboard/window_memory.h"
 #include "platform/event_sound.h"
 #include "platform/settings_store.h"

@@ -3,7 +3,7 @@
 // and looked up) and an announced list already full.
 
 #include "companion/reminder_watcher.h"
-#include "platform/reminders/vdir/vdir_reminders_store.h"
+#include "reminders/vdir/vdir_reminders_store.h"
 #include "tests/support/manual_time.h"
 #include "tests/support/memory_settings.h"
 

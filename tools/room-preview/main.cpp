@@ -2,7 +2,7 @@
 // places it, for looking at by eye and for screenshots:
 //   zaz-room-preview [--hour H] [--spot idle|desk|sofa|bed] [--say TEXT] [--blink]
 #include "base/system_time_source.h"
-#include "dashboard/room_view.h"
+#include "dashboard/room/room_view.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
