@@ -1,7 +1,7 @@
 #include "dashboard/memo/memo_share_menu.h"
 
 #include "platform/user_folders.h"
-#include "platform/workspace.h"
+#include "platform/workspace_factory.h"
 
 #include <QClipboard>
 #include <QDir>

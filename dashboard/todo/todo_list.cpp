@@ -4,7 +4,7 @@
 #include "base/time_source.h"
 #include "data/model.h"
 #include "platform/settings_store.h"
-#include "platform/workspace.h"
+#include "platform/workspace_factory.h"
 
 #include <algorithm>
 

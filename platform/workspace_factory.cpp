@@ -1,4 +1,4 @@
-#include "platform/workspace.h"
+#include "platform/workspace_factory.h"
 
 #include "platform/xdg/xdg_workspace.h"
 

@@ -1,4 +1,4 @@
-#include "platform/frontmost_application.h"
+#include "platform/frontmost_application_factory.h"
 
 #if defined(ZAZ_HAVE_XCB)
 #include "platform/x11/x11_frontmost_application.h"

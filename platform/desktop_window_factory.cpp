@@ -1,4 +1,4 @@
-#include "platform/desktop_window.h"
+#include "platform/desktop_window_factory.h"
 
 #include "platform/qt/qt_desktop_window.h"
 #if defined(ZAZ_HAVE_XCB)

@@ -1,4 +1,4 @@
-#include "platform/login_start.h"
+#include "platform/login_start_factory.h"
 
 #include "platform/xdg/xdg_login_start.h"
 
