@@ -14,7 +14,7 @@
 #include "platform/login_start.h"
 #include "platform/settings_store.h"
 #include "platform/status_item.h"
-#include "reminders/caldav_backend.h"
+#include "reminders/caldav/caldav_backend.h"
 #include "reminders/reminders_store.h"
 #include "reminders/reminders_store_factory.h"
 #include "reminders/replaceable_reminders_store.h"

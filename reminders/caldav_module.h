@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reminders/caldav_backend.h"
+#include "reminders/caldav/caldav_backend.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 #include "base/time_source.h"
 #include "platform/settings_store.h"
 #include "reminders/caldav/caldav_account.h"
-#include "reminders/caldav_backend.h"
+#include "reminders/caldav/caldav_backend.h"
 #include "reminders/vdir/vdir_reminders_store.h"
 
 #include <QString>
