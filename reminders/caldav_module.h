@@ -6,10 +6,6 @@
 
 namespace zaz {
 
-// The function the CalDAV module exports, by this name: it gives the module's back-end.
-using CalDavModuleEntry = CalDavBackend *(*)();
-inline constexpr char calDavModuleEntryName[] = "zaz_caldav_backend";
-
 // Where the module of a program in `executableDir` lies: lib/zaz/modules/caldav.so beside the
 // program's bin/, in an installed prefix as in a build folder.
 QString calDavModulePath(const QString &executableDir);

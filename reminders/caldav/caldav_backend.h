@@ -36,4 +36,8 @@ struct CalDavBackendLookup {
 // Gives the back-end; called only when one is about to be used.
 using FindCalDavBackend = std::function<CalDavBackendLookup()>;
 
+// The function the CalDAV module exports, by this name: it gives the module's back-end.
+using CalDavModuleEntry = CalDavBackend *(*)();
+inline constexpr char calDavModuleEntryName[] = "zaz_caldav_backend";
+
 } // namespace zaz

@@ -1,7 +1,6 @@
 // The CalDAV module's one entry point, which the program looks up by name once it loads
 // the module.
 #include "reminders/caldav/network_backend.h"
-#include "reminders/caldav_module.h"
 
 #include <QtGlobal>
 
