@@ -61,7 +61,7 @@ public:
             skip();
     }
     bool is(QStringView ns, QStringView name) const { return m_xml.namespaceUri() == ns && m_xml.name() == name; }
-    bool failed() const { return m_failed || m_xml.hasError(); }
+    bool unreadable() const { return m_failed || m_xml.hasError(); }
     QXmlStreamReader &xml() { return m_xml; }
 
 private:
@@ -202,7 +202,7 @@ std::optional<Multistatus> readMultistatus(QByteArrayView xml)
             reader.skip();
         }
     }
-    if (reader.failed())
+    if (reader.unreadable())
         return std::nullopt;
     return result;
 }
