@@ -194,6 +194,24 @@ void TodoTab::hideEvent(QHideEvent *event)
     m_list.setShown(false);
 }
 
+QList<QWidget *> TodoTab::tabChain() const
+{
+    return {m_reminderConnect, m_todoField, m_reminderAdd, m_todoTable, m_reminderDone, m_openButton};
+}
+
+void TodoTab::focusEntry()
+{
+    if (m_todoField->isEnabled())
+        m_todoField->setFocus();
+    else
+        m_reminderConnect->setFocus();
+}
+
+void TodoTab::presentedAgain()
+{
+    m_list.setShown(true);
+}
+
 void TodoTab::added(const QString &title)
 {
     // Something typed while the reminder was being saved stays.

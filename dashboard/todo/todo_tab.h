@@ -32,6 +32,13 @@ public:
     QToolButton *reminderAdd() const { return m_reminderAdd; }
     QPushButton *reminderDone() const { return m_reminderDone; }
     QPushButton *openButton() const { return m_openButton; }
+    // The tab's controls in the order Tab moves through them.
+    QList<QWidget *> tabChain() const;
+    // Gives the keyboard to the entry or, until the store is connected, its button.
+    void focusEntry();
+    // The dashboard was presented again on this tab, already shown: no show event comes to
+    // read the store again on.
+    void presentedAgain();
 
 protected:
     void showEvent(QShowEvent *event) override;
