@@ -1,4 +1,5 @@
 #include "reminders/caldav/caldav_reminders_store.h"
+#include "tests/support/benchmark_application.h"
 #include "tests/support/fetch_measurements.h"
 #include "tests/support/http_testing.h"
 #include "tests/support/manual_time.h"
@@ -15,15 +16,6 @@ using namespace zaz::BenchmarkTiming;
 namespace {
 
 constexpr int openItems = 1'000;
-
-QCoreApplication &application()
-{
-    static int argc = 1;
-    static char name[] = "bench_caldav_reminders";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
 
 // A Radicale server with one calendar of `openItems` open to-do items and as many more
 // completed, as other clients would have left them; its URL, invalid when it cannot be made.
@@ -69,7 +61,6 @@ struct Bench {
 // The first fetch: every item transferred and parsed.
 void BM_FirstFetch(benchmark::State &state)
 {
-    application();
     if (!calendar().isValid()) {
         state.SkipWithError("Radicale did not start");
         return;
@@ -84,7 +75,6 @@ void BM_FirstFetch(benchmark::State &state)
 // A watch pass on an unchanged calendar: one sync request that names no item.
 void BM_UnchangedFetch(benchmark::State &state)
 {
-    application();
     if (!calendar().isValid()) {
         state.SkipWithError("Radicale did not start");
         return;
@@ -104,3 +94,8 @@ void BM_UnchangedFetch(benchmark::State &state)
 
 BENCHMARK(BM_FirstFetch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_UnchangedFetch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+
+int main(int argc, char **argv)
+{
+    return zaz::runBenchmarksIn<QCoreApplication>(argc, argv);
+}

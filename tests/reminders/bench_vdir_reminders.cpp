@@ -1,4 +1,5 @@
 #include "reminders/vdir/vdir_reminders_store.h"
+#include "tests/support/benchmark_application.h"
 #include "tests/support/fetch_measurements.h"
 #include "tests/support/memory_settings.h"
 
@@ -16,15 +17,6 @@ using namespace zaz::BenchmarkTiming;
 namespace {
 
 constexpr int listSize = 10'000;
-
-QCoreApplication &application()
-{
-    static int argc = 1;
-    static char name[] = "bench_vdir_reminders";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
 
 // A list of `listSize` to-do items as todoman writes them, a third of them completed.
 const QTemporaryDir &vdir()
@@ -72,7 +64,6 @@ struct Bench {
 // The first fetch of a store: every file read and parsed.
 void BM_FirstFetch(benchmark::State &state)
 {
-    application();
     Measurements measurements(state);
     for (auto _ : state) {
         Bench bench;
@@ -83,7 +74,6 @@ void BM_FirstFetch(benchmark::State &state)
 // A later fetch with nothing changed: one stat per file, parsed items reused.
 void BM_UnchangedFetch(benchmark::State &state)
 {
-    application();
     Bench bench;
     bench.fetch(state);
     Measurements measurements(state);
@@ -95,3 +85,8 @@ void BM_UnchangedFetch(benchmark::State &state)
 
 BENCHMARK(BM_FirstFetch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_UnchangedFetch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+
+int main(int argc, char **argv)
+{
+    return zaz::runBenchmarksIn<QCoreApplication>(argc, argv);
+}

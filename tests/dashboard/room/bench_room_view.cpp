@@ -1,4 +1,5 @@
 #include "dashboard/room/room_view.h"
+#include "tests/support/benchmark_application.h"
 #include "tests/support/benchmark_timing.h"
 #include "tests/support/manual_time.h"
 
@@ -17,15 +18,6 @@
 // measure, for example
 //   QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 build/bin/bench_room_view
 namespace {
-
-QApplication &application()
-{
-    static int argc = 1;
-    static char name[] = "bench_room_view";
-    static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
 
 using zaz::BenchmarkTiming::fastest;
 using zaz::BenchmarkTiming::threadSeconds;
@@ -65,7 +57,6 @@ std::unique_ptr<TimedRoomView> shownView()
 
 void firstFrame(benchmark::State &state)
 {
-    application();
     for (auto _ : state) {
         const double start = threadSeconds();
         auto view = shownView();
@@ -85,7 +76,6 @@ BENCHMARK(firstFrame)
 
 void cachedPaint(benchmark::State &state)
 {
-    application();
     auto view = shownView();
     for (auto _ : state) {
         const double start = threadSeconds();
@@ -101,3 +91,8 @@ BENCHMARK(cachedPaint)
     ->ComputeStatistics("min", fastest);
 
 } // namespace
+
+int main(int argc, char **argv)
+{
+    return zaz::runBenchmarksIn<QApplication>(argc, argv);
+}
