@@ -4,8 +4,8 @@
 
 namespace zaz {
 
-// One QtTest suite of a test program: its class name, and the main that QTEST_MAIN wrote
-// for it, renamed by the build.
+// One QtTest suite of a test program: its class name, and the function that QTEST_MAIN
+// wrote for it in place of main (tests/support/suite_main.h).
 struct TestSuite {
     const char *name;
     int (*run)(int argc, char **argv);
