@@ -1,6 +1,7 @@
 #include "dashboard/dashboard_controller.h"
 
 #include "base/desktop_texts.h"
+#include "dashboard/focus/focus_panel.h"
 #include "dashboard/focus/focus_tab.h"
 #include "dashboard/main_menu.h"
 #include "dashboard/memo/memo_panel.h"
