@@ -2,7 +2,7 @@
 
 #include "base/time_source.h"
 #include "platform/keychain_worker.h"
-#include "platform/reminders_store_factory.h"
+#include "reminders/reminders_store_factory.h"
 
 #include <QObject>
 #include <QString>

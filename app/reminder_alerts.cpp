@@ -1,10 +1,10 @@
 #include "app/reminder_alerts.h"
 
-#include "dashboard/focus_settings.h"
-#include "dashboard/settings_model.h"
+#include "dashboard/focus/focus_settings.h"
+#include "settings/settings_model.h"
 #include "platform/desktop_notifications.h"
 #include "platform/event_sound.h"
-#include "platform/reminders_store.h"
+#include "reminders/reminders_store.h"
 #include "platform/settings_store.h"
 
 #include <QSet>

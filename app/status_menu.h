@@ -1,7 +1,7 @@
 #pragma once
 
 #include "companion/put_away.h"
-#include "dashboard/focus_countdown.h"
+#include "dashboard/focus/focus_countdown.h"
 #include "platform/settings_store.h"
 
 #include <QMenu>

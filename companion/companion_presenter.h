@@ -4,7 +4,7 @@
 #include "companion/full_screen_wait.h"
 #include "companion/presenter_model.h"
 #include "companion/window_slide.h"
-#include "platform/desktop_window.h"
+#include "platform/desktop_window_factory.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "companion/reminder_snoozes.h"
 
-#include "platform/reminders_store.h"
+#include "reminders/reminders_store.h"
 #include "platform/settings_store.h"
 
 #include <QSet>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/time_source.h"
-#include "platform/reminder.h"
+#include "reminders/reminder.h"
 
 #include <QObject>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "companion/reminder_watcher.h"
 
-#include "platform/reminders_store.h"
 #include "platform/settings_store.h"
+#include "reminders/reminders_store.h"
 
 #include <QSet>
 

@@ -1,27 +1,23 @@
 #include "dashboard/dashboard_controller.h"
-#include "dashboard/focus_settings.h"
 
 #include "base/desktop_texts.h"
-#include "dashboard/focus_panel.h"
+#include "dashboard/focus/focus_panel.h"
+#include "dashboard/focus/focus_tab.h"
 #include "dashboard/main_menu.h"
-#include "dashboard/memo_panel.h"
-#include "dashboard/memo_saver.h"
-#include "dashboard/room_view.h"
+#include "dashboard/memo/memo_panel.h"
+#include "dashboard/memo/memo_tab.h"
+#include "dashboard/room/room_view.h"
 #include "dashboard/segmented_control.h"
 #include "dashboard/tab_frame.h"
-#include "dashboard/todo_list.h"
-#include "dashboard/todo_tab.h"
+#include "dashboard/todo/todo_list.h"
+#include "dashboard/todo/todo_tab.h"
 
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -101,18 +97,12 @@ DashboardController::DashboardController(Environment environment)
     : m_environment(std::move(environment)), m_releaseTimer(m_environment.time.oneShotTimer())
 {
     connect(&m_environment.todoList, &TodoList::roomSays, this, &DashboardController::roomSay);
-    // Without an editor the memo is what was last saved, or kept when saving failed.
-    m_memoSaver = std::make_unique<MemoSaver>(
-        m_environment.model, [this] { return m_memo ? m_memo->text() : m_memoSaver->storedText(); },
-        m_environment.time);
-    // Quitting (from the menu, or a termination signal) within the pause after typing
-    // would lose the last words.
-    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
-        if (m_memoSaver->savePending())
-            m_memoSaver->save();
-    });
-    FocusCountdown::View &focusView = *this;
-    m_focus = std::make_unique<FocusCountdown>(focusView, m_environment.focusScale, m_environment.time);
+    m_memoTab =
+        std::make_unique<MemoTab>(m_environment.model, m_environment.time, m_environment.share, m_environment.beep);
+    FocusTab::Window window{[this](const QString &text) { roomSay(text); },
+        [this](const QString &spot) { roomMove(spot); }, [this] { hideWindow(); }};
+    m_focusTab = std::make_unique<FocusTab>(std::move(window), m_environment.settings, m_environment.sound,
+        m_environment.beep, m_environment.focusScale, m_environment.time);
     buildWindow();
 }
 
@@ -144,19 +134,6 @@ void DashboardController::buildWindow()
 
     connect(m_tabSelector, &SegmentedControl::selected, this, &DashboardController::selectTab);
 
-    QPlainTextEdit *editor = m_memo->editor();
-    editor->setPlainText(m_memoSaver->storedText());
-    m_memoSaver->shownInEditor();
-    connect(editor, &QPlainTextEdit::textChanged, this, [this] { m_memoSaver->edited(); });
-    m_shareMenu = new MemoShareMenu(m_environment.share, m_memo->shareButton());
-    m_memo->shareButton()->setToolTip(MemoShareMenu::offerText());
-    connect(m_memo->shareButton(), &QPushButton::clicked, this, &DashboardController::shareNote);
-
-    connect(
-        m_focusPanel->preset(), &SegmentedControl::selected, this, [this](int index) { m_focus->changePreset(index); });
-    connect(m_focusPanel->toggleButton(), &QPushButton::clicked, this, &DashboardController::toggleFocus);
-    connect(m_focusPanel->resetButton(), &QPushButton::clicked, this, &DashboardController::resetFocus);
-
     restoreTab();
     setTabOrder();
     // The room animates only while the window is shown.
@@ -175,12 +152,6 @@ void DashboardController::buildWindow()
 
 void DashboardController::showState()
 {
-    m_focusPanel->preset()->setSelectedIndex(m_focus->presetIndex());
-    if (m_focus->state() == FocusCountdown::State::finished)
-        m_focusPanel->showFinished();
-    else
-        m_focusPanel->showRemaining(m_focus->seconds());
-    m_focusPanel->toggleButton()->setText(m_focus->buttonTitle());
     if (m_roomSpot)
         m_room->moveTo(*m_roomSpot);
 }
@@ -189,8 +160,8 @@ void DashboardController::releaseWindow()
 {
     if (!m_window || m_window->isVisible())
         return;
-    if (m_memoSaver->savePending())
-        m_memoSaver->save();
+    m_memoTab->release();
+    m_focusTab->release();
     m_roomSpot = m_room->spot();
     if (m_place)
         m_place = m_window->pos();
@@ -199,9 +170,6 @@ void DashboardController::releaseWindow()
     m_shortcutsButton = nullptr;
     m_tabSelector = nullptr;
     m_tabs = nullptr;
-    m_memo = nullptr;
-    m_shareMenu = nullptr;
-    m_focusPanel = nullptr;
     m_todoTab = nullptr;
     m_window.reset();
     m_environment.returnFreeMemory();
@@ -258,12 +226,12 @@ QWidget *DashboardController::buildRoom()
 QWidget *DashboardController::buildTabs()
 {
     m_tabs = new QStackedWidget(m_window.get());
-    m_memo = new MemoPanel(m_tabs);
-    m_focusPanel = new FocusPanel(m_tabs);
+    MemoPanel *memo = m_memoTab->build(m_tabs);
+    FocusPanel *focus = m_focusTab->build(m_tabs);
     m_todoTab = new TodoTab(m_environment.todoList, m_tabs);
-    m_tabs->addWidget(m_memo);
+    m_tabs->addWidget(memo);
     m_tabs->addWidget(m_todoTab);
-    m_tabs->addWidget(m_focusPanel);
+    m_tabs->addWidget(focus);
     return m_tabs;
 }
 
@@ -284,12 +252,7 @@ void DashboardController::setTabOrder()
     chain << m_shortcutsButton;
     for (int index = 0; index < m_tabSelector->count(); ++index)
         chain << m_tabSelector->segment(index);
-    chain << m_memo->editor() << m_memo->shareButton();
-    chain << m_todoTab->reminderConnect() << m_todoTab->todoField() << m_todoTab->reminderAdd()
-          << m_todoTab->todoTable() << m_todoTab->reminderDone() << m_todoTab->openButton();
-    for (int index = 0; index < m_focusPanel->preset()->count(); ++index)
-        chain << m_focusPanel->preset()->segment(index);
-    chain << m_focusPanel->toggleButton() << m_focusPanel->resetButton();
+    chain << m_memoTab->tabChain() << m_todoTab->tabChain() << m_focusTab->tabChain();
     for (qsizetype index = 1; index < chain.size(); ++index)
         QWidget::setTabOrder(chain[index - 1], chain[index]);
 }
@@ -328,21 +291,19 @@ void DashboardController::present(const std::optional<QString> &section)
     // Shown again without a change of tab, the to-do tab has no show of its own to read
     // the store again on.
     if (m_window->isVisible() && m_tabs->currentWidget() == m_todoTab && currentTab() == shownTab)
-        m_environment.todoList.setShown(true);
+        m_todoTab->presentedAgain();
     placeOnScreen();
     // Opened for the first time or on a named tab (from a menu), the keyboard goes to the
     // tab's own control (the memo's text, the timer's button, so that Return starts it,
     // the to-do entry or, until the store is connected, its button); otherwise it stays
     // where the user left it.
     if (!m_window->focusWidget() || section) {
-        if (m_tabs->currentWidget() == m_memo)
-            m_memo->editor()->setFocus();
-        else if (m_tabs->currentWidget() == m_focusPanel)
-            m_focusPanel->toggleButton()->setFocus();
-        else if (m_todoTab->todoField()->isEnabled())
-            m_todoTab->todoField()->setFocus();
+        if (m_tabs->currentWidget() == m_memoTab->panel())
+            m_memoTab->focusEntry();
+        else if (m_tabs->currentWidget() == m_focusTab->panel())
+            m_focusTab->focusEntry();
         else
-            m_todoTab->reminderConnect()->setFocus();
+            m_todoTab->focusEntry();
     }
     m_window->show();
     if (m_window->isMinimized())
@@ -351,7 +312,7 @@ void DashboardController::present(const std::optional<QString> &section)
     m_window->activateWindow();
     m_room->resume();
     // A running countdown has put the mascot where it belongs.
-    if (!m_focus->running())
+    if (!m_focusTab->countdown().running())
         m_room->moveTo(m_room->paletteName() == u"night" ? QStringLiteral("bed") : QStringLiteral("idle"));
     m_room->update();
 }
@@ -375,42 +336,49 @@ void DashboardController::placeOnScreen()
     m_place = m_window->pos();
 }
 
+MemoPanel *DashboardController::memo() const
+{
+    return m_memoTab->panel();
+}
+
+MemoShareMenu *DashboardController::shareMenu() const
+{
+    return m_memoTab->shareMenu();
+}
+
+FocusPanel *DashboardController::focusPanel() const
+{
+    return m_focusTab->panel();
+}
+
+const FocusCountdown &DashboardController::focus() const
+{
+    return m_focusTab->countdown();
+}
+
 void DashboardController::resetFocus()
 {
-    m_focus->reset();
+    m_focusTab->countdown().reset();
 }
 
 void DashboardController::toggleFocus()
 {
-    m_focus->toggle();
+    m_focusTab->countdown().toggle();
 }
 
 void DashboardController::setOnFocusEvent(std::function<void(const CompanionEvent &)> callback)
 {
-    m_focus->setOnFocusEvent(std::move(callback));
+    m_focusTab->countdown().setOnFocusEvent(std::move(callback));
 }
 
 void DashboardController::setOnFocusRemaining(std::function<void(std::optional<qint64>)> callback)
 {
-    m_focus->onFocusRemaining = std::move(callback);
-}
-
-void DashboardController::shareNote()
-{
-    m_memoSaver->save();
-    const QString text = m_memo->text().trimmed();
-    if (text.isEmpty()) {
-        m_environment.beep();
-        return;
-    }
-    m_shareMenu->setText(text);
-    QPushButton *button = m_memo->shareButton();
-    m_shareMenu->popup(button->mapToGlobal(QPoint(0, button->height())));
+    m_focusTab->countdown().onFocusRemaining = std::move(callback);
 }
 
 void DashboardController::windowClosing()
 {
-    m_memoSaver->save();
+    m_memoTab->save();
     m_room->stop();
     m_releaseTimer->start(releaseDelay, [this] { releaseWindow(); });
 }
@@ -433,35 +401,7 @@ bool DashboardController::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-// FocusCountdown::View
-
-void DashboardController::showRemaining(qint64 seconds)
-{
-    if (m_focusPanel)
-        m_focusPanel->showRemaining(seconds);
-}
-
-void DashboardController::showFinished()
-{
-    if (m_focusPanel)
-        m_focusPanel->showFinished();
-}
-
-void DashboardController::setButtonTitle(const QString &title)
-{
-    if (m_focusPanel)
-        m_focusPanel->toggleButton()->setText(title);
-}
-
-void DashboardController::playEndSound()
-{
-    // Read at each end, so a change in the settings applies to the next one.
-    if (!m_environment.settings.readBool(focusEndSoundKey, true))
-        return;
-    // The theme's sound where there is one; the bell, which many desktops mute, otherwise.
-    if (!m_environment.sound || !m_environment.sound->play(QStringLiteral("complete")))
-        m_environment.beep();
-}
+// What the countdown does to the rest of the window.
 
 void DashboardController::roomSay(const QString &text)
 {

@@ -2,8 +2,8 @@
 
 #include "base/time_source.h"
 #include "companion/companion_event.h"
-#include "dashboard/focus_countdown.h"
-#include "dashboard/memo_share_menu.h"
+#include "dashboard/focus/focus_countdown.h"
+#include "dashboard/memo/memo_share_menu.h"
 #include "dashboard/window_memory.h"
 #include "platform/event_sound.h"
 #include "platform/settings_store.h"
@@ -28,8 +28,9 @@ namespace zaz {
 
 class Model;
 class FocusPanel;
+class FocusTab;
 class MemoPanel;
-class MemoSaver;
+class MemoTab;
 class RoomView;
 class SegmentedControl;
 class TodoList;
@@ -41,8 +42,9 @@ class TodoTab;
 // the window go with its pictures and backing store; present() builds it again. What it
 // shows outlives it here: the memo (in the model), the tab last chosen (in the settings),
 // the countdown, where the mascot stands and where the window was; the to-do list is the
-// program's, lent to it.
-class DashboardController : public QObject, private FocusCountdown::View {
+// program's, lent to it. Each tab wires its own panel (MemoTab, TodoTab, FocusTab); the
+// controller builds the window around them.
+class DashboardController : public QObject {
     Q_OBJECT
 public:
     struct Environment {
@@ -97,21 +99,16 @@ public:
     SegmentedControl *tabSelector() const { return m_tabSelector; }
     QToolButton *shortcutsButton() const { return m_shortcutsButton; }
     QToolButton *menuButton() const { return m_menuButton; }
-    MemoPanel *memo() const { return m_memo; }
-    MemoShareMenu *shareMenu() const { return m_shareMenu; }
-    FocusPanel *focusPanel() const { return m_focusPanel; }
+    MemoPanel *memo() const;
+    MemoShareMenu *shareMenu() const;
+    FocusPanel *focusPanel() const;
     TodoTab *todoTab() const { return m_todoTab; }
-    const FocusCountdown &focus() const { return *m_focus; }
+    const FocusCountdown &focus() const;
 
 private:
-    // FocusCountdown::View
-    void showRemaining(qint64 seconds) override;
-    void showFinished() override;
-    void setButtonTitle(const QString &title) override;
-    void playEndSound() override;
-    void roomSay(const QString &text) override;
-    void roomMove(const QString &spot) override;
-    void hideWindow() override;
+    void roomSay(const QString &text);
+    void roomMove(const QString &spot);
+    void hideWindow();
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     void buildWindow();
@@ -126,7 +123,6 @@ private:
     // Shows the tab at `index` and does what follows any change of tab.
     void selectTab(int index);
     void greet();
-    void shareNote();
     void windowClosing();
     void placeOnScreen();
 
@@ -137,12 +133,9 @@ private:
     QToolButton *m_shortcutsButton = nullptr;
     SegmentedControl *m_tabSelector = nullptr;
     QStackedWidget *m_tabs = nullptr;
-    MemoPanel *m_memo = nullptr;
-    MemoShareMenu *m_shareMenu = nullptr;
-    FocusPanel *m_focusPanel = nullptr;
     TodoTab *m_todoTab = nullptr;
-    std::unique_ptr<MemoSaver> m_memoSaver;
-    std::unique_ptr<FocusCountdown> m_focus;
+    std::unique_ptr<MemoTab> m_memoTab;
+    std::unique_ptr<FocusTab> m_focusTab;
     std::unique_ptr<Timer> m_releaseTimer;
     QList<QAction *> m_offeredEntries;
     // Where the mascot was sent while the window was let go.

@@ -3,8 +3,6 @@
 #include <QRect>
 #include <QRegion>
 
-#include <memory>
-
 class QWidget;
 
 namespace zaz {
@@ -24,8 +22,5 @@ public:
     // The usable area (without panels and docks) of the primary screen.
     virtual QRect screenFrame() = 0;
 };
-
-// The back-end for the display the program runs on.
-std::unique_ptr<DesktopWindow> createDesktopWindow();
 
 } // namespace zaz

@@ -3,7 +3,6 @@
 #include <QString>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 namespace zaz {
@@ -35,9 +34,5 @@ public:
     // Called on the UI thread when fullScreen() changes, with its new value.
     std::function<void(bool)> onFullScreenChanged;
 };
-
-// The back-end for the desktop the program runs on (x11/); where the desktop does not
-// tell, one that knows no application.
-std::unique_ptr<FrontmostApplication> createFrontmostApplication();
 
 } // namespace zaz

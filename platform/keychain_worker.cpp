@@ -1,6 +1,6 @@
 #include "platform/keychain_worker.h"
 
-#include "platform/reminders/store_reply.h"
+#include "platform/store_reply.h"
 
 namespace zaz {
 

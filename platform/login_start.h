@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <memory>
-
 namespace zaz {
 
 // Whether the program starts with the user's graphical session. Back-ends: xdg/.
@@ -16,9 +14,5 @@ public:
     // `error`, when that could not be written.
     virtual bool setEnabled(bool on, QString *error = nullptr) = 0;
 };
-
-// The back-end of the desktop the program runs on, for the program named `appID` at
-// `programPath`.
-std::unique_ptr<LoginStart> createLoginStart(const QString &appID, const QString &programPath);
 
 } // namespace zaz

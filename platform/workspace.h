@@ -3,8 +3,6 @@
 #include <QStringList>
 #include <QUrl>
 
-#include <memory>
-
 namespace zaz {
 
 // The desktop's applications as handlers of addresses: which ones take a URL scheme, and
@@ -20,8 +18,5 @@ public:
     // or none is there for it.
     virtual bool openUrl(const QUrl &url) = 0;
 };
-
-// The back-end of the desktop the program runs on.
-std::unique_ptr<Workspace> createWorkspace();
 
 } // namespace zaz

@@ -4,7 +4,7 @@
 //   keychain_probe ADDRESS USER < password
 #include "data/secure_store.h"
 #include "platform/keychain_factory.h"
-#include "platform/reminders_store_factory.h"
+#include "reminders/reminders_store_factory.h"
 
 #include <QCoreApplication>
 #include <QFile>

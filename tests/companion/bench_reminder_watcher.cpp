@@ -3,7 +3,8 @@
 // and looked up) and an announced list already full.
 
 #include "companion/reminder_watcher.h"
-#include "platform/reminders/vdir/vdir_reminders_store.h"
+#include "reminders/vdir/vdir_reminders_store.h"
+#include "tests/support/benchmark_application.h"
 #include "tests/support/manual_time.h"
 #include "tests/support/memory_settings.h"
 
@@ -25,15 +26,6 @@ namespace {
 
 constexpr int listSize = 10'000;
 const QDateTime start(QDate(2026, 3, 10), QTime(12, 0), Qt::UTC);
-
-QCoreApplication &application()
-{
-    static int argc = 1;
-    static char name[] = "bench_reminder_watcher";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
 
 // `listSize` open items due one to six hours before `start`, a second apart.
 void writeList(const QString &folder)
@@ -63,7 +55,6 @@ qint64 threadTime()
 // time it was held; the wall time, the store's reading included, is reported beside it.
 void BM_WatcherPass(benchmark::State &state)
 {
-    application();
     QTemporaryDir scratch;
     writeList(scratch.filePath(QStringLiteral("reminders/tasks")));
     MemorySettings storeSettings;
@@ -114,3 +105,8 @@ void BM_WatcherPass(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_WatcherPass)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+int main(int argc, char **argv)
+{
+    return zaz::runBenchmarksIn<QCoreApplication>(argc, argv);
+}

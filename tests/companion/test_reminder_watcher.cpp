@@ -2,8 +2,8 @@
 
 #include "companion/companion_event.h"
 #include "companion/reminder_watcher.h"
-#include "platform/reminders/fake/fake_reminders_store.h"
-#include "platform/reminders/vdir/vdir_reminders_store.h"
+#include "reminders/fake/fake_reminders_store.h"
+#include "reminders/vdir/vdir_reminders_store.h"
 #include "tests/support/manual_time.h"
 #include "tests/support/memory_settings.h"
 #include "tests/support/reminders_testing.h"

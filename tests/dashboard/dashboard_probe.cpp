@@ -8,11 +8,11 @@
 // Data and settings live in a temporary folder.
 #include "base/system_time_source.h"
 #include "dashboard/dashboard_controller.h"
-#include "dashboard/memo_panel.h"
-#include "dashboard/todo_list.h"
+#include "dashboard/memo/memo_panel.h"
+#include "dashboard/todo/todo_list.h"
 #include "data/model.h"
 #include "data/secure_store.h"
-#include "platform/reminders/fake/fake_reminders_store.h"
+#include "reminders/fake/fake_reminders_store.h"
 #include "tests/support/dummy_keychain.h"
 #include "tests/support/memory_settings.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/reminders_store.h"
+#include "reminders/reminders_store.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

@@ -3,7 +3,7 @@
 // Helpers shared by the reminders store suites: waiting for the stores' answers, and
 // writing item files as other programs would.
 
-#include "platform/reminders_store.h"
+#include "reminders/reminders_store.h"
 #include "tests/support/files.h"
 
 #include <QTest>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/reminders/caldav/caldav_discovery.h"
+#include "reminders/caldav/caldav_discovery.h"
 
 #include <QList>
 #include <QString>

@@ -4,7 +4,7 @@
 #include "app/display_platform.h"
 #include "base/command_line.h"
 #include "base/system_time_source.h"
-#include "dashboard/room_view.h"
+#include "dashboard/room/room_view.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
