@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/reminders/caldav/worker_tasks.h"
 #include "reminders/caldav/caldav_failure.h"
 #include "reminders/caldav/collection_cache.h"
 #include "reminders/caldav/web_dav_client.h"
+#include "reminders/caldav/worker_tasks.h"
 #include "reminders/reminder.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #include "reminders/caldav/collection_cache.h"
 
-#include "platform/reminders/caldav/worker_tasks.h"
 #include "reminders/caldav/collection_finder.h"
+#include "reminders/caldav/worker_tasks.h"
 #include "reminders/ical/ical_document.h"
 
 #include <QSet>

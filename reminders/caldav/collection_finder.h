@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/reminders/caldav/worker_tasks.h"
 #include "reminders/caldav/caldav_discovery.h"
 #include "reminders/caldav/web_dav_client.h"
+#include "reminders/caldav/worker_tasks.h"
 
 #include <QUrl>
 

@@ -199,7 +199,7 @@ std::optional<QString> readMultistatus(const QByteArray &xml, const std::functio
                 return std::nullopt;
             DavResource resource = readResponse(reader);
             // A response cut short is no resource.
-            if (reader.failed() || !onResource(std::move(resource)))
+            if (reader.unreadable() || !onResource(std::move(resource)))
                 return std::nullopt;
         } else if (reader.is(dav, u"sync-token")) {
             syncToken = reader.text().trimmed();

@@ -1,4 +1,4 @@
-#include "platform/reminders/caldav/worker_tasks.h"
+#include "reminders/caldav/worker_tasks.h"
 
 namespace zaz::caldav {
 

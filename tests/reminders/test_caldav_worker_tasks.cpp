@@ -1,7 +1,7 @@
 // The CalDAV store's work on worker threads: letting it go never waits for the work, which
 // is told to stop and whose result goes nowhere.
 
-#include "platform/reminders/caldav/worker_tasks.h"
+#include "reminders/caldav/worker_tasks.h"
 
 #include <QSemaphore>
 #include <QtTest>
