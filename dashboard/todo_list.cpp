@@ -126,6 +126,8 @@ void TodoList::refreshAuthorization()
 
 void TodoList::storeReplaced()
 {
+    // A request to the store replaced is never answered.
+    m_connecting = false;
     if (m_shown)
         setShown(true);
     else
@@ -144,7 +146,9 @@ void TodoList::connectReminders()
     }
     if (m_environment.store.asksForAccess())
         emit roomSays(QStringLiteral("リマインダーの許可を確認中…"));
+    m_connecting = true;
     m_environment.store.requestAccess(this, [this](bool granted) {
+        m_connecting = false;
         refreshAuthorization();
         if (!granted) {
             emit roomSays(desktop_texts::roomRemindersRefused());
