@@ -8,6 +8,7 @@
 #include "base/command_line.h"
 #include "data/sealed_box.h"
 #include "data/secure_store.h"
+#include "platform/core_dumps.h"
 #include "platform/regular_file.h"
 
 #include <QCommandLineParser>
@@ -113,6 +114,9 @@ int importData(const QString &path)
 
 int main(int argc, char **argv)
 {
+    // It holds the data key and the whole data in plain text.
+    if (const QString problem = keepMemoryOutOfCoreDumps(); !problem.isEmpty())
+        printError(u"a crash may leave secrets in a core dump: "_s + problem);
     QCommandLineParser parser;
     parser.setApplicationDescription(u"The personal data store of zaz, for backups and for taking one's data out.\n"
                                      "  export        prints the stored data as JSON on standard output\n"
