@@ -11,6 +11,7 @@
 #include "dashboard/tab_frame.h"
 #include "dashboard/todo_list.h"
 #include "dashboard/todo_tab.h"
+#include "data/model.h"
 
 #include <QCursor>
 #include <QEvent>
@@ -23,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -33,6 +35,7 @@ namespace zaz {
 namespace {
 
 const QString tabKey = QStringLiteral("dashboardTab");
+const QString waitingForKeychain = QStringLiteral("キーチェーンの応答を待っています");
 
 // In points: the window's content, its smallest size (or what the controls need, if more),
 // the band at the top (which holds
@@ -141,8 +144,7 @@ void DashboardController::buildWindow()
     connect(m_tabSelector, &SegmentedControl::selected, this, &DashboardController::selectTab);
 
     QPlainTextEdit *editor = m_memo->editor();
-    editor->setPlainText(m_memoSaver->storedText());
-    m_memoSaver->shownInEditor();
+    showStoredMemo();
     connect(editor, &QPlainTextEdit::textChanged, this, [this] { m_memoSaver->edited(); });
     m_shareMenu = new MemoShareMenu(m_environment.share, m_memo->shareButton());
     m_memo->shareButton()->setToolTip(MemoShareMenu::offerText());
@@ -167,6 +169,30 @@ void DashboardController::buildWindow()
     if (m_place)
         m_window->move(*m_place);
     showState();
+}
+
+void DashboardController::showStoredMemo()
+{
+    QPlainTextEdit *editor = m_memo->editor();
+    // Until the personal data is loaded there is nothing to show, and what was typed
+    // could not be saved without overwriting it: the memo waits, and says for what.
+    const bool loaded = m_environment.model.isLoaded();
+    editor->setReadOnly(!loaded);
+    m_memo->shareButton()->setEnabled(loaded);
+    if (!loaded) {
+        editor->setPlaceholderText(m_environment.model.waitsForKeychain() ? waitingForKeychain : QString());
+        if (!m_waitsForModel)
+            connect(&m_environment.model, &Model::loaded, this, [this] {
+                if (m_memo)
+                    showStoredMemo();
+            });
+        m_waitsForModel = true;
+        return;
+    }
+    editor->setPlaceholderText(QString());
+    const QSignalBlocker quiet(editor);
+    editor->setPlainText(m_memoSaver->storedText());
+    m_memoSaver->shownInEditor();
 }
 
 void DashboardController::showState()

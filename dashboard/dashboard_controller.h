@@ -117,6 +117,8 @@ private:
     void buildWindow();
     // Shows the countdown and the room as they are now in a window just built.
     void showState();
+    // The stored memo in the editor, once the personal data is loaded.
+    void showStoredMemo();
     void releaseWindow();
     QWidget *buildBand();
     QWidget *buildRoom();
@@ -142,6 +144,7 @@ private:
     FocusPanel *m_focusPanel = nullptr;
     TodoTab *m_todoTab = nullptr;
     std::unique_ptr<MemoSaver> m_memoSaver;
+    bool m_waitsForModel = false;
     std::unique_ptr<FocusCountdown> m_focus;
     std::unique_ptr<Timer> m_releaseTimer;
     QList<QAction *> m_offeredEntries;

@@ -260,6 +260,15 @@ void TodoList::migrateLocalTodosIfNeeded()
     if (m_environment.settings.readBool(migratedKey, false))
         return;
     Model &model = m_environment.model;
+    // The items are in the personal data, which may still wait for the keychain's key.
+    if (!model.isLoaded()) {
+        if (!m_migrationWaits)
+            connect(
+                &model, &Model::loaded, this, [this] { migrateLocalTodosIfNeeded(); }, Qt::SingleShotConnection);
+        m_migrationWaits = true;
+        return;
+    }
+    m_migrationWaits = false;
     // Personal data that could not be read looks empty: moving "nothing" then would
     // mark the move done and hide the real items for good.
     if (model.saveLocked()) {

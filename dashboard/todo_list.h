@@ -105,6 +105,7 @@ private:
     QList<Reminder> m_reminders;
     bool m_shown = false;
     bool m_connecting = false;
+    bool m_migrationWaits = false;
     // Gathers a burst of outside changes into one reading of the list.
     std::unique_ptr<Timer> m_reload;
 };
