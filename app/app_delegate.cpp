@@ -15,7 +15,6 @@
 #include "dashboard/todo/todo_list.h"
 #include "data/secure_store.h"
 #include "platform/desktop_notifications_factory.h"
-#include "reminders/caldav_module.h"
 #include "platform/event_sound_factory.h"
 #include "platform/frontmost_application_factory.h"
 #include "platform/keychain_factory.h"
@@ -36,6 +35,9 @@ using namespace std::chrono_literals;
 namespace zaz {
 
 namespace {
+
+// How long what waits for the companion's first frame waits at most.
+constexpr std::chrono::milliseconds firstFrameWait{1000};
 
 std::unique_ptr<Keychain> userKeychain()
 {
@@ -95,18 +97,25 @@ CalDavBackendLookup AppDelegate::calDavBackend() const
 void AppDelegate::replaceReminders()
 {
     m_reminders->replace(makeReminders());
+    // A tab on show connects the new store itself.
+    const bool tabConnects = m_todoList && m_todoList->shown();
     if (m_todoList)
         m_todoList->storeReplaced();
-    connectCalDavAccount();
+    // What the user chose (or the account's password just read) is their yes: the program's
+    // own folder is connected as a server account is, and the watcher looks at it at once.
+    if (!tabConnects)
+        connectWithoutQuestion(StoresConnected::AnyUnasked);
+    if (m_reminderWatcher)
+        m_reminderWatcher->start();
 }
 
-void AppDelegate::connectCalDavAccount()
+void AppDelegate::connectWithoutQuestion(StoresConnected which)
 {
-    // Only the account's own store: one without a password or a usable account says why
-    // in the tab instead. A tab on show has connected already.
-    if (configuredRemindersPlace(m_environment.settings) != RemindersPlace::CalDav ||
+    // A store without a password or a usable account says why in the tab instead.
+    if ((which == StoresConnected::ServerAccount &&
+            configuredRemindersPlace(m_environment.settings) != RemindersPlace::CalDav) ||
         !m_reminders->unavailableReason().isEmpty() || m_reminders->asksForAccess() ||
-        m_reminders->access() != RemindersAccess::NotDetermined || (m_todoList && m_todoList->shown()))
+        m_reminders->access() != RemindersAccess::NotDetermined || (m_todoList && m_todoList->connecting()))
         return;
     todoList().connectReminders();
 }
@@ -192,8 +201,9 @@ void AppDelegate::afterFirstFrame(std::function<void()> work)
         QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
         return;
     }
-    // Seen before the paint is done: the work is queued behind it.
-    auto *watch = new FirstPaintWatch(std::move(work), this);
+    // Seen before the paint is done: the work is queued behind it. A window that is never
+    // painted holds it up no longer than a slow first frame would.
+    auto *watch = new FirstPaintWatch(std::move(work), m_environment.time, firstFrameWait, this);
     window->installEventFilter(watch);
 }
 
@@ -321,6 +331,9 @@ void AppDelegate::watchReminders()
 
     m_reminderWatcher = std::make_unique<ReminderWatcher>(*m_reminders, m_environment.time, m_environment.settings);
     m_reminderWatcher->onDue = [this](const Reminder &reminder) { announceReminder(reminder); };
+    // A server that was down or failing at launch is asked again at the watcher's rhythm
+    // until it answers.
+    m_reminderWatcher->onNoAccess = [this] { connectWithoutQuestion(StoresConnected::ServerAccount); };
     m_reminderWatcher->start();
 }
 

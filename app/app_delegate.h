@@ -121,9 +121,14 @@ private:
     // Asks the CalDAV server of the settings window's form for the account's collections.
     void discoverCalDav(
         const QString &address, const QString &userName, const QString &password, CalDavDiscovery::Done done);
-    // Connects a server account without waiting for the to-do tab: its settings are the
-    // user's yes, and the reminder watcher announces from the start.
-    void connectCalDavAccount();
+    enum class StoresConnected {
+        ServerAccount, // only a CalDAV account
+        AnyUnasked,    // any store that needs no question, the program's own folder too
+    };
+    // Connects the store in place without waiting for the to-do tab, when it needs no
+    // question and is not connected yet: a server account's settings are the user's yes,
+    // and the reminder watcher announces from the start.
+    void connectWithoutQuestion(StoresConnected which);
     DashboardController::Environment dashboardEnvironment();
     // The companion where the user put it, put away if it was when the program last ran.
     void makeCompanion();
@@ -136,7 +141,8 @@ private:
     // Connects a dashboard just built to the companion, the status item and the menus.
     void wireDashboard();
     // Calls `work` from the event loop once the companion's window has been painted, or
-    // right after the launch when it is not shown.
+    // right after the launch when it is not shown, or when a shown window has not been
+    // painted a moment later.
     void afterFirstFrame(std::function<void()> work);
     void finishLaunching();
     void watchStorage();

@@ -10,6 +10,7 @@
 #include "dashboard/dashboard_controller.h"
 #include "data/model.h"
 #include "data/secure_store.h"
+#include "platform/core_dumps.h"
 #include "platform/settings/qsettings/system_settings_store.h"
 #include "platform/single_instance.h"
 #include "platform/termination_request.h"
@@ -22,6 +23,9 @@
 
 int main(int argc, char *argv[])
 {
+    // Before any secret is read: the data key and the CalDAV password stay out of crash dumps.
+    if (const QString problem = zaz::keepMemoryOutOfCoreDumps(); !problem.isEmpty())
+        std::fprintf(stderr, "zaz: a crash may leave secrets in a core dump: %s\n", qPrintable(problem));
     QCommandLineParser parser;
     if (const std::optional<int> answered = zaz::answerHelpOrVersion(parser, argc, argv, zaz::zazCommandLine()))
         return *answered;

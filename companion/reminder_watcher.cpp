@@ -40,8 +40,11 @@ void ReminderWatcher::start()
 
 void ReminderWatcher::check()
 {
-    if (m_store.access() != RemindersAccess::Granted)
+    if (m_store.access() != RemindersAccess::Granted) {
+        if (onNoAccess)
+            onNoAccess();
         return;
+    }
     const QDateTime now = m_time.now();
     // A day's midnight lies up to nine hours (ten across a clock change) before the time
     // it is announced at, so the window reaches back that much further for days.

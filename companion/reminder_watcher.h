@@ -22,8 +22,8 @@ class SettingsStore;
 // comes up once per due time, across launches. A reminder due on a day without a time of
 // day comes up at 09:00 local time that day, the usual hour for all-day reminders (at
 // midnight it would be missed by anyone who does not use the computer at night). Without
-// access it stays silent; it never asks for access itself, and checks at once when access
-// is granted.
+// access it stays silent; it never asks for access itself, but tells `onNoAccess` on each
+// pass, and checks at once when access is granted.
 class ReminderWatcher : public QObject {
     Q_OBJECT
 
@@ -50,8 +50,11 @@ public:
 
     // Called with each reminder to announce.
     std::function<void(const Reminder &)> onDue;
+    // Called on each pass the store gives no access: a store that needs no question (a
+    // server that was down, say) can be connected again at that rhythm.
+    std::function<void()> onNoAccess;
 
-    // (Re)starts the minute cycle and checks at once.
+    // (Re)starts the minute cycle and checks at once: also when the store in place changed.
     void start();
 
 private:

@@ -4,14 +4,30 @@
 
 namespace zaz {
 
-Model::Model(SecureStore &store) : m_store(store), m_stored(store.load())
+Model::Model(SecureStore &store, Loading loading) : m_store(store)
 {
+    if (loading == Loading::Now) {
+        m_stored = store.load();
+        m_loaded = true;
+        return;
+    }
+    store.loadLater(this, [this](StoredData value) {
+        m_stored = std::move(value);
+        m_loaded = true;
+        emit loaded();
+        emit changed();
+    });
 }
 
 Model &Model::shared()
 {
-    static Model model(SecureStore::shared());
+    static Model model(SecureStore::shared(), Loading::Later);
     return model;
+}
+
+bool Model::waitsForKeychain() const
+{
+    return !m_loaded && m_store.waitingForKey();
 }
 
 bool Model::saveLocked() const
@@ -21,6 +37,8 @@ bool Model::saveLocked() const
 
 void Model::setStored(StoredData value)
 {
+    if (!m_loaded)
+        return;
     m_stored = std::move(value);
     m_store.save(m_stored);
     emit changed();
@@ -28,6 +46,8 @@ void Model::setStored(StoredData value)
 
 void Model::update(const std::function<void(StoredData &)> &change)
 {
+    if (!m_loaded)
+        return;
     change(m_stored);
     m_store.save(m_stored);
     emit changed();

@@ -84,6 +84,8 @@ SecureStore::SecureStore(std::unique_ptr<Keychain> keychain, QString file, Store
         zaz::makePrivateFolders(QFileInfo(m_file).absolutePath());
     if (m_keychain) {
         m_keychain->setLateAnswerHandler([store = QPointer(this)] {
+            if (store && store->m_loadWaitingForKeychain)
+                std::exchange(store->m_loadWaitingForKeychain, nullptr)();
             if (store && store->m_waitingForKeychain && !store->m_saving)
                 store->save(*std::exchange(store->m_waitingForKeychain, std::nullopt));
         });
@@ -127,11 +129,11 @@ QString SecureStore::account()
     return QStringLiteral("gwyvz-ovku-vgb");
 }
 
-StoredData SecureStore::load()
+std::optional<FileRead> SecureStore::readFile()
 {
     if (m_file.isEmpty()) {
         lockSaving(noPlaceMessage);
-        return {};
+        return std::nullopt;
     }
     // Under the lock, what is read is the latest state: no other writer can replace it.
     // Without it (another process writes), the data is still shown but never saved.
@@ -139,12 +141,17 @@ StoredData SecureStore::load()
         claimWriting();
 
     // Anything but a missing file is a failure, never an empty answer.
-    zaz::FileRead read = zaz::readRegularFile(m_file, sealed_box::maxBoxSize);
-    if (read.outcome == zaz::FileRead::Outcome::Missing)
-        return {};
+    FileRead read = readRegularFile(m_file, sealed_box::maxBoxSize);
+    if (read.outcome == FileRead::Outcome::Missing)
+        return std::nullopt;
+    return read;
+}
+
+StoredData SecureStore::open(FileRead read, const Keychain::Result &found)
+{
     std::optional<StoredData> data;
-    if (read.outcome == zaz::FileRead::Outcome::Ok) {
-        if (std::optional<DataKey> key = this->key(false)) {
+    if (read.outcome == FileRead::Outcome::Ok) {
+        if (std::optional<DataKey> key = fileKey(found)) {
             // Opened where it was read: the text is decoded from there once, into the records.
             if (const std::optional<QByteArray> json = sealed_box::open(*key, std::move(read.bytes)))
                 data = decodeStoredData(*json);
@@ -159,6 +166,44 @@ StoredData SecureStore::load()
     if (!m_errorMessage)
         report(withReason(cannotDecryptMessage, read.error));
     return {};
+}
+
+StoredData SecureStore::load()
+{
+    std::optional<FileRead> read = readFile();
+    if (!read)
+        return {};
+    // A file that could not be read needs no key.
+    const Keychain::Result found =
+        read->outcome == FileRead::Outcome::Ok ? m_keychain->read(service(), account()) : Keychain::Result{};
+    return open(std::move(*read), found);
+}
+
+void SecureStore::loadLater(QObject *receiver, std::function<void(StoredData)> done)
+{
+    std::optional<FileRead> read = readFile();
+    if (!read || read->outcome != FileRead::Outcome::Ok) {
+        QMetaObject::invokeMethod(
+            receiver,
+            [this, done = std::move(done), read = std::move(read)]() mutable {
+                done(read ? open(std::move(*read), {}) : StoredData{});
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    m_waitingForKey = true;
+    m_keychain->readLater(service(), account(), receiver,
+        [this, receiver, done = std::move(done), read = std::move(*read)](const Keychain::Result &found) mutable {
+            if (found.outcome != Keychain::Outcome::NoAnswer) {
+                m_waitingForKey = false;
+                done(open(std::move(read), found));
+                return;
+            }
+            // Silence is no answer: the key is asked for again when the service speaks.
+            m_loadWaitingForKeychain = [this, receiver, done = std::move(done)]() mutable {
+                loadLater(receiver, std::move(done));
+            };
+        });
 }
 
 bool SecureStore::claimWriting()
@@ -195,7 +240,7 @@ bool SecureStore::stillHoldsWriterLock()
     if (m_writerLock->heldAt(lockFile()))
         return true;
     // Removed or replaced: whoever made the new one may be writing already.
-    const zaz::FileRead holder = zaz::readRegularFile(lockFile(), maxHolderSize);
+    const FileRead holder = zaz::readRegularFile(lockFile(), maxHolderSize);
     m_otherWriter = QString::fromUtf8(holder.bytes).trimmed();
     lockSaving(inUseMessage(*m_otherWriter));
     return false;
@@ -224,7 +269,7 @@ void SecureStore::save(const StoredData &data)
 
 void SecureStore::write(const StoredData &data)
 {
-    const std::optional<DataKey> key = this->key(true);
+    const std::optional<DataKey> key = this->key();
     if (!key) {
         // Already reported; saving stays open so the next change tries again, or the
         // keychain's late answer.
@@ -259,9 +304,8 @@ void SecureStore::lockSaving(const QString &message)
     report(message);
 }
 
-std::optional<DataKey> SecureStore::key(bool createIfMissing)
+std::optional<DataKey> SecureStore::fileKey(const Keychain::Result &found)
 {
-    const Keychain::Result found = m_keychain->read(service(), account());
     switch (found.outcome) {
     case Keychain::Outcome::Ok:
         if (std::optional<DataKey> key = DataKey::fromBytes(found.secret))
@@ -269,10 +313,24 @@ std::optional<DataKey> SecureStore::key(bool createIfMissing)
         report(wrongKeySizeMessage(found.secret.size()));
         return std::nullopt;
     case Keychain::Outcome::NotFound:
-        if (!createIfMissing) {
-            report(keyMissingMessage);
-            return std::nullopt;
-        }
+        report(keyMissingMessage);
+        return std::nullopt;
+    case Keychain::Outcome::NoAnswer:
+    case Keychain::Outcome::Failed:
+        break;
+    }
+    report(withReason(cannotReadKeychainMessage(found.status), found.detail));
+    return std::nullopt;
+}
+
+std::optional<DataKey> SecureStore::key()
+{
+    const Keychain::Result found = m_keychain->read(service(), account());
+    switch (found.outcome) {
+    case Keychain::Outcome::Ok:
+    case Keychain::Outcome::Failed:
+        return fileKey(found);
+    case Keychain::Outcome::NotFound:
         // A locked keyring answers "not found" for a key that exists, so a new key is made
         // only when no file could need the old one. The key that opened the file in this
         // run is put back rather than replaced.
@@ -289,17 +347,11 @@ std::optional<DataKey> SecureStore::key(bool createIfMissing)
     case Keychain::Outcome::NoAnswer:
         // The key that opened the file in this run was in the keychain then: silence is no
         // sign that it is gone.
-        if (createIfMissing && m_fileKey)
+        if (m_fileKey)
             return m_fileKey;
-        if (createIfMissing) {
-            report(keychainSilentMessage);
-            return std::nullopt;
-        }
-        break;
-    case Keychain::Outcome::Failed:
-        break;
+        report(keychainSilentMessage);
+        return std::nullopt;
     }
-    report(withReason(cannotReadKeychainMessage(found.status), found.detail));
     return std::nullopt;
 }
 

@@ -4,17 +4,18 @@
 #include "data/stored_data.h"
 #include "platform/atomic_file.h"
 #include "platform/exclusive_lock.h"
+#include "platform/keychain.h"
+#include "platform/regular_file.h"
 
 #include <QObject>
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace zaz {
-
-class Keychain;
 
 // Whether a store may write: every process that may write the data file holds its
 // writer lock, so that there is one writer at a time.
@@ -56,6 +57,12 @@ public:
     // (which locks saving). A writing store first takes the writer lock, and locks saving
     // when another process has it; it then removes what killed saves left behind.
     StoredData load();
+    // Loads as load() does without waiting for the keychain, which a hung service or a
+    // locked keyring can keep silent for as long as it likes: `done` gets the value later,
+    // from the event loop, unless `receiver` is gone by then. A keychain that gives no
+    // answer is asked again once it speaks; meanwhile waitingForKey() holds.
+    void loadLater(QObject *receiver, std::function<void(StoredData)> done);
+    bool waitingForKey() const { return m_waitingForKey; }
     // Seals and writes the whole value, or does nothing while saving is locked. A keychain
     // that does not answer within saveAnswerWait holds up no save once the key that opened
     // the file in this run is known: the value is written under that key. Before then (no
@@ -85,7 +92,14 @@ private:
     bool claimWriting();
     QString lockFile() const;
     bool stillHoldsWriterLock();
-    std::optional<DataKey> key(bool createIfMissing);
+    // The file to load, when there is one; nothing for a store with nothing to load.
+    std::optional<FileRead> readFile();
+    // The value in `read`, opened with the key the keychain gave.
+    StoredData open(FileRead read, const Keychain::Result &found);
+    // The key the keychain gave for opening the file, or nothing with the failure reported.
+    std::optional<DataKey> fileKey(const Keychain::Result &found);
+    // The key to seal a save with: the keychain's, made and stored when there is none yet.
+    std::optional<DataKey> key();
     std::optional<DataKey> addToKeychain(const DataKey &key);
     void write(const StoredData &data);
     void failWrite(const QString &description);
@@ -109,6 +123,9 @@ private:
     std::optional<StoredData> m_pending;
     // The value of a save that waits for the keychain's late answer.
     std::optional<StoredData> m_waitingForKeychain;
+    bool m_waitingForKey = false;
+    // A load that asks again once the silent keychain speaks.
+    std::function<void()> m_loadWaitingForKeychain;
 };
 
 } // namespace zaz

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMetaObject>
+#include <QObject>
 #include <QString>
 
 #include <chrono>
@@ -42,6 +44,21 @@ public:
     // Run on the thread of the calls whenever a call that gave NoAnswer ends after all, so
     // that what waited for it can be tried again.
     virtual void setLateAnswerHandler(std::function<void()>) { }
+
+    // Looks the secret up as read() does, without waiting for the service: `done` gets the
+    // answer later, from the event loop of the calling thread, however long the service
+    // takes, and never once `receiver` is gone. Back-ends that always answer at once read
+    // now and deliver later.
+    virtual void readLater(
+        const QString &service, const QString &account, QObject *receiver, std::function<void(Result)> done)
+    {
+        QMetaObject::invokeMethod(
+            receiver, [done = std::move(done), result = read(service, account)] { done(result); },
+            Qt::QueuedConnection);
+    }
+    // Calls waiting for the service give NoAnswer at once, and so do later ones: for a
+    // program on its way out, which waits for nobody.
+    virtual void abandonCalls() { }
 };
 
 } // namespace zaz

@@ -70,6 +70,12 @@ public:
     {
         m_backend->setLateAnswerHandler(std::move(handler));
     }
+    void readLater(
+        const QString &service, const QString &account, QObject *receiver, std::function<void(Result)> done) override
+    {
+        m_backend->readLater(service, account, receiver, std::move(done));
+    }
+    void abandonCalls() override { m_backend->abandonCalls(); }
 
     Result add(const QString &service, const QString &account, const QByteArray &secret) override
     {

@@ -15,6 +15,8 @@ KeychainWorker::KeychainWorker(
 
 KeychainWorker::~KeychainWorker()
 {
+    // Quitting waits for no keychain: a call hanging in a service gives up at once.
+    m_keychain->abandonCalls();
     m_worker.clear();
     m_worker.waitForDone();
 }

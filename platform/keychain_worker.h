@@ -24,7 +24,7 @@ public:
 
     explicit KeychainWorker(std::unique_ptr<Keychain> keychain,
         std::chrono::milliseconds answerWait = std::chrono::seconds(30), QObject *parent = nullptr);
-    // Waits for the call under way, which the answer wait bounds; later ones are dropped.
+    // Stops waiting for the call under way, which gives no answer; later ones are dropped.
     ~KeychainWorker() override;
 
     void read(const QString &service, const QString &account, QObject *receiver, Done done);

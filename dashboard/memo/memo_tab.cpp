@@ -2,15 +2,23 @@
 
 #include "dashboard/memo/memo_panel.h"
 #include "dashboard/memo/memo_saver.h"
+#include "data/model.h"
 
 #include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 namespace zaz {
 
+namespace {
+
+const QString waitingForKeychain = QStringLiteral("キーチェーンの応答を待っています");
+
+} // namespace
+
 MemoTab::MemoTab(Model &model, TimeSource &time, MemoShareMenu::Actions share, std::function<void()> beep)
-    : m_share(std::move(share)), m_beep(std::move(beep))
+    : m_model(model), m_share(std::move(share)), m_beep(std::move(beep))
 {
     // Without an editor the memo is what was last saved, or kept when saving failed.
     m_saver = std::make_unique<MemoSaver>(
@@ -29,13 +37,36 @@ MemoPanel *MemoTab::build(QWidget *parent)
 {
     m_panel = new MemoPanel(parent);
     QPlainTextEdit *editor = m_panel->editor();
-    editor->setPlainText(m_saver->storedText());
-    m_saver->shownInEditor();
+    showStoredMemo();
     connect(editor, &QPlainTextEdit::textChanged, this, [this] { m_saver->edited(); });
     m_shareMenu = new MemoShareMenu(m_share, m_panel->shareButton());
     m_panel->shareButton()->setToolTip(MemoShareMenu::offerText());
     connect(m_panel->shareButton(), &QPushButton::clicked, this, &MemoTab::share);
     return m_panel;
+}
+
+void MemoTab::showStoredMemo()
+{
+    QPlainTextEdit *editor = m_panel->editor();
+    // Until the personal data is loaded there is nothing to show, and what was typed
+    // could not be saved without overwriting it: the memo waits, and says for what.
+    const bool loaded = m_model.isLoaded();
+    editor->setReadOnly(!loaded);
+    m_panel->shareButton()->setEnabled(loaded);
+    if (!loaded) {
+        editor->setPlaceholderText(m_model.waitsForKeychain() ? waitingForKeychain : QString());
+        if (!m_waitsForModel)
+            connect(&m_model, &Model::loaded, this, [this] {
+                if (m_panel)
+                    showStoredMemo();
+            });
+        m_waitsForModel = true;
+        return;
+    }
+    editor->setPlaceholderText(QString());
+    const QSignalBlocker quiet(editor);
+    editor->setPlainText(m_saver->storedText());
+    m_saver->shownInEditor();
 }
 
 void MemoTab::save()

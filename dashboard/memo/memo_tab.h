@@ -44,12 +44,16 @@ public:
 
 private:
     void share();
+    // The stored memo in the editor, once the personal data is loaded.
+    void showStoredMemo();
 
+    Model &m_model;
     MemoShareMenu::Actions m_share;
     std::function<void()> m_beep;
     std::unique_ptr<MemoSaver> m_saver;
     MemoPanel *m_panel = nullptr;
     MemoShareMenu *m_shareMenu = nullptr;
+    bool m_waitsForModel = false;
 };
 
 } // namespace zaz

@@ -130,6 +130,8 @@ void TodoList::refreshAuthorization()
 
 void TodoList::storeReplaced()
 {
+    // A request to the store replaced is never answered.
+    m_connecting = false;
     if (m_shown)
         setShown(true);
     else
@@ -148,7 +150,9 @@ void TodoList::connectReminders()
     }
     if (m_environment.store.asksForAccess())
         emit roomSays(QStringLiteral("リマインダーの許可を確認中…"));
+    m_connecting = true;
     m_environment.store.requestAccess(this, [this](bool granted) {
+        m_connecting = false;
         refreshAuthorization();
         if (!granted) {
             emit roomSays(desktop_texts::roomRemindersRefused());
@@ -260,6 +264,15 @@ void TodoList::migrateLocalTodosIfNeeded()
     if (m_environment.settings.readBool(migratedKey, false))
         return;
     Model &model = m_environment.model;
+    // The items are in the personal data, which may still wait for the keychain's key.
+    if (!model.isLoaded()) {
+        if (!m_migrationWaits)
+            connect(
+                &model, &Model::loaded, this, [this] { migrateLocalTodosIfNeeded(); }, Qt::SingleShotConnection);
+        m_migrationWaits = true;
+        return;
+    }
+    m_migrationWaits = false;
     // Personal data that could not be read looks empty: moving "nothing" then would
     // mark the move done and hide the real items for good.
     if (model.saveLocked()) {

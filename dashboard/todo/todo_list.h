@@ -72,6 +72,8 @@ public:
     void storeReplaced();
     // Asks for access; once granted, moves the local items and loads the reminders.
     void connectReminders();
+    // Whether an access request is on its way to the store in place.
+    bool connecting() const { return m_connecting; }
     // Adds a reminder titled `text` without the blanks around it.
     void add(const QString &text);
     // Completes the reminder at `row`; -1 for no selection.
@@ -109,6 +111,8 @@ private:
     bool m_statusTellsOfFailure = false;
     QList<Reminder> m_reminders;
     bool m_shown = false;
+    bool m_connecting = false;
+    bool m_migrationWaits = false;
     // Gathers a burst of outside changes into one reading of the list.
     std::unique_ptr<Timer> m_reload;
 };

@@ -1,6 +1,7 @@
 #include "platform/keychain/conversation_threads.h"
 
 #include "platform/keychain/system_keychain_status.h"
+#include "platform/store_reply.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -11,16 +12,23 @@
 
 namespace zaz {
 
-namespace {
-
 // What a caller and its conversation share: the answer, or that the caller stopped
 // waiting for it and how to tell it of a late one.
-struct PendingAnswer {
+struct ConversationThreads::Pending {
     std::mutex mutex;
     std::condition_variable done;
     std::optional<Keychain::Result> result;
+    bool abandoned = false;
     std::function<void()> lateAnswer; // set once the caller has stopped waiting
 };
+
+struct ConversationThreads::Waits {
+    std::mutex mutex;
+    bool abandoned = false;
+    std::vector<std::weak_ptr<Pending>> pending;
+};
+
+namespace {
 
 Keychain::Result unanswered()
 {
@@ -30,7 +38,9 @@ Keychain::Result unanswered()
 
 } // namespace
 
-ConversationThreads::ConversationThreads() = default;
+ConversationThreads::ConversationThreads() : m_waits(std::make_unique<Waits>()), m_home(std::make_unique<QObject>())
+{
+}
 
 ConversationThreads::~ConversationThreads()
 {
@@ -42,30 +52,68 @@ ConversationThreads::~ConversationThreads()
         thread->wait();
 }
 
-Keychain::Result ConversationThreads::run(std::function<Keychain::Result()> conversation)
+void ConversationThreads::startThread(std::function<void()> body)
 {
     forgetEndedConversations();
-    auto pending = std::make_shared<PendingAnswer>();
+    std::unique_ptr<QThread> thread(QThread::create(std::move(body)));
+    thread->setObjectName(QStringLiteral("keychain"));
+    thread->start();
+    m_conversations.push_back(std::move(thread));
+}
+
+Keychain::Result ConversationThreads::run(std::function<Keychain::Result()> conversation)
+{
+    auto pending = std::make_shared<Pending>();
+    {
+        const std::lock_guard lock(m_waits->mutex);
+        if (m_waits->abandoned)
+            return unanswered();
+        std::erase_if(m_waits->pending, [](const std::weak_ptr<Pending> &waiting) { return waiting.expired(); });
+        m_waits->pending.push_back(pending);
+    }
     QCoreApplication *application = QCoreApplication::instance();
     QObject *caller = application && QThread::currentThread() == application->thread() ? application : nullptr;
-    std::unique_ptr<QThread> thread(QThread::create([conversation = std::move(conversation), pending, caller] {
+    startThread([conversation = std::move(conversation), pending, caller] {
         Keychain::Result result = conversation();
         const std::lock_guard lock(pending->mutex);
         pending->result = std::move(result);
         pending->done.notify_all();
         if (pending->lateAnswer && caller && !QThread::currentThread()->isInterruptionRequested())
             QMetaObject::invokeMethod(caller, pending->lateAnswer, Qt::QueuedConnection);
-    }));
-    thread->setObjectName(QStringLiteral("keychain"));
-    thread->start();
-    m_conversations.push_back(std::move(thread));
+    });
 
     std::unique_lock lock(pending->mutex);
-    if (!pending->done.wait_for(lock, m_answerWait, [&] { return pending->result.has_value(); })) {
-        pending->lateAnswer = m_lateAnswer ? m_lateAnswer : [] {};
+    pending->done.wait_for(lock, m_answerWait, [&] { return pending->result.has_value() || pending->abandoned; });
+    if (!pending->result) {
+        pending->lateAnswer = m_lateAnswer && !pending->abandoned ? m_lateAnswer : [] {};
         return unanswered();
     }
     return *pending->result;
+}
+
+void ConversationThreads::start(
+    std::function<Keychain::Result()> conversation, QObject *receiver, std::function<void(Keychain::Result)> done)
+{
+    StoreReply<Keychain::Result> reply(m_home.get(), receiver, std::move(done));
+    startThread([conversation = std::move(conversation), reply]() mutable {
+        Keychain::Result result = conversation();
+        // Stopped: the threads' owner, and the place the answer goes to, are going away.
+        if (!QThread::currentThread()->isInterruptionRequested())
+            std::move(reply).send(std::move(result));
+    });
+}
+
+void ConversationThreads::abandon()
+{
+    const std::lock_guard lock(m_waits->mutex);
+    m_waits->abandoned = true;
+    for (const std::weak_ptr<Pending> &waiting : m_waits->pending) {
+        if (const std::shared_ptr<Pending> pending = waiting.lock()) {
+            const std::lock_guard pendingLock(pending->mutex);
+            pending->abandoned = true;
+            pending->done.notify_all();
+        }
+    }
 }
 
 void ConversationThreads::forgetEndedConversations()

@@ -24,6 +24,10 @@ void FakeRemindersStore::releaseAnswers()
 void FakeRemindersStore::requestAccess(QObject *receiver, AccessDone done)
 {
     ++accessRequests;
+    if (unreachable) {
+        answer(receiver, std::move(done), false);
+        return;
+    }
     if (accessState != RemindersAccess::Granted) {
         accessState = userSaysYes ? RemindersAccess::Granted : RemindersAccess::Refused;
         emit accessChanged();

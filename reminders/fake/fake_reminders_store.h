@@ -39,6 +39,9 @@ public:
     bool asks = true;
     // What the user answers to the next access request.
     bool userSaysYes = true;
+    // While set, access requests find no server (down, or failing): access stays as it
+    // was and the answer is no.
+    bool unreachable = false;
     // The list new reminders go into; none acts out a store without one.
     std::optional<ReminderList> defaultList = ReminderList{QStringLiteral("inbox"), QStringLiteral("受信箱"), {}};
     // Every stored reminder, open and completed, in the order they were first saved.

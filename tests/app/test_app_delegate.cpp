@@ -403,6 +403,71 @@ private slots:
         QVERIFY(!launch.delegate.dashboardBuilt());
     }
 
+    // A server down or failing at launch is asked again at the watcher's rhythm, once a
+    // minute, and taken up as soon as it answers, without a restart.
+    void aServerThatFailedAtLaunchIsAskedAgain()
+    {
+        setServerAccount(m_settings);
+        m_settings.setValue("companionLastGreetingDay", "2026-03-05");
+        Launch launch(morning, m_settings,
+            {{},
+                [](FakeRemindersStore &store) {
+                    dueOnTheServer(store);
+                    store.unreachable = true;
+                },
+                [](DummyKeychain &keychain) {
+                    keychain.items.insert({calDavPasswordService(), serverItem()}, "pw");
+                }});
+        // Until the answers on their way have arrived (at launch the watcher may ask once more
+        // as it starts).
+        const auto settle = [] {
+            for (int turn = 0; turn < 5; ++turn)
+                QCoreApplication::processEvents();
+        };
+        QTRY_VERIFY(launch.reminders->accessRequests >= 1);
+        settle();
+        for (int minute = 0; minute < 2; ++minute) {
+            const int before = launch.reminders->accessRequests;
+            launch.time.advance(ReminderWatcher::interval);
+            QCOMPARE(launch.reminders->accessRequests, before + 1);
+            settle();
+        }
+        QCOMPARE(launch.said(), QString());
+        launch.reminders->unreachable = false;
+        launch.time.advance(ReminderWatcher::interval);
+        QTRY_COMPARE(launch.said(), CompanionEvent::reminderDue("請求書を払う").message());
+        // Connected: no more questions.
+        const int connected = launch.reminders->accessRequests;
+        launch.time.advance(ReminderWatcher::interval);
+        QCoreApplication::processEvents();
+        QCOMPARE(launch.reminders->accessRequests, connected);
+    }
+
+    // Back from a server account to この端末, the program's own folder is connected at once
+    // and the watcher announces what is due there, without the to-do tab.
+    void backOnThisComputerTheWatcherFollowsTheNewStore()
+    {
+        setServerAccount(m_settings);
+        m_settings.setValue("companionLastGreetingDay", "2026-03-05");
+        Launch launch(morning, m_settings,
+            {{},
+                [this](FakeRemindersStore &store) {
+                    // The program's own folder needs no question either; only it holds the item.
+                    store.asks = false;
+                    if (configuredRemindersPlace(m_settings) == RemindersPlace::Folder)
+                        dueOnTheServer(store);
+                },
+                [](DummyKeychain &keychain) {
+                    keychain.items.insert({calDavPasswordService(), serverItem()}, "pw");
+                }});
+        QTRY_COMPARE(launch.reminders->accessState, RemindersAccess::Granted);
+        launch.delegate.openSettings();
+        launch.delegate.settingsWindow()->thisComputerButton()->click();
+        QCOMPARE(configuredRemindersPlace(m_settings), RemindersPlace::Folder);
+        QTRY_COMPARE(launch.said(), CompanionEvent::reminderDue("請求書を払う").message());
+        QVERIFY(!launch.delegate.dashboardBuilt());
+    }
+
     // The launch shows the companion first: the personal data and the reminders wait
     // until it has been drawn (or, when it is not shown, until the launch is done).
     void whatCanWaitStartsAfterTheFirstFrame_data()
@@ -423,6 +488,27 @@ private slots:
         QTRY_VERIFY(launch.reminders->fetches > 0);
         QCOMPARE(launch.modelAsked, 1);
         QVERIFY(!launch.delegate.dashboardBuilt());
+    }
+
+    // A companion that is shown but never painted (moved off screen, say) holds up what
+    // waits for its first frame a moment only.
+    void whatWaitsForTheFirstFrameRunsWhenNoneComes()
+    {
+        m_settings.setValue("companionPinned", true);
+        m_settings.setValue("companionLastGreetingDay", "2026-03-05");
+        Launch launch(
+            morning, m_settings, {{}, [](FakeRemindersStore &store) { store.accessState = RemindersAccess::Granted; }});
+        struct NoPaint : QObject {
+            bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::Paint; }
+        } noPaint;
+        QWidget *window = launch.delegate.companion()->window();
+        window->installEventFilter(&noPaint);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCoreApplication::processEvents();
+        QCOMPARE(launch.modelAsked, 0);
+        launch.time.advance(1s);
+        QTRY_VERIFY(launch.reminders->fetches > 0);
+        QCOMPARE(launch.modelAsked, 1);
     }
 
     // A failure found while the data was first read is shown once the program runs;

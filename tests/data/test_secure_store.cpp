@@ -366,6 +366,45 @@ private slots:
         QCOMPARE(decryptIndependently(storedKey(), readAll(m_file)), *encodeStoredData(sample()));
     }
 
+    // Loading without waiting: a silent keychain holds nothing up; the model stays empty
+    // and refuses changes, so nothing can replace the file unread, until the keychain
+    // speaks and the value arrives.
+    void aLaterLoadWaitsForTheKeychainWithoutHoldingAnythingUp()
+    {
+        saveEarlierRun(sample());
+        const QByteArray before = readAll(m_file);
+        m_keychain.silent = true;
+        Run later = run();
+        Model model(*later.store, Model::Loading::Later);
+        QSignalSpy loaded(&model, &Model::loaded);
+        QCoreApplication::processEvents();
+        QVERIFY(!model.isLoaded());
+        QVERIFY(model.waitsForKeychain());
+        model.update([](StoredData &data) { data = StoredData{}; });
+        QCOMPARE(readAll(m_file), before);
+        QVERIFY(later.delivered().isEmpty());
+
+        m_keychain.answerAtLast();
+        QTRY_COMPARE(loaded.size(), 1);
+        QCOMPARE(model.stored(), sample());
+        QVERIFY(!model.waitsForKeychain());
+        QVERIFY(!later.store->saveLocked());
+        QVERIFY(later.delivered().isEmpty());
+    }
+
+    // What a later load finds without the keychain's key is what load() finds.
+    void aLaterLoadFailsAsALoadDoes()
+    {
+        saveEarlierRun(sample());
+        m_keychain.items.clear();
+        Run later = run();
+        Model model(*later.store, Model::Loading::Later);
+        QTRY_VERIFY(model.isLoaded());
+        QCOMPARE(model.stored(), StoredData{});
+        QVERIFY(later.store->saveLocked());
+        QCOMPARE(later.delivered(), QStringList{keyMissing});
+    }
+
     void keychainFailures_data()
     {
         QTest::addColumn<bool>("fileExists");

@@ -8,13 +8,18 @@
 #include "base/command_line.h"
 #include "data/sealed_box.h"
 #include "data/secure_store.h"
+#include "platform/core_dumps.h"
 #include "platform/regular_file.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 
 using namespace zaz;
 
@@ -27,6 +32,37 @@ void printError(const QString &text)
     std::fputs(qPrintable(u"zaz-data: "_s + text + u'\n'), stderr);
 }
 
+// Tells the user, once a keychain call has taken `after`, why nothing happens: a locked
+// keyring or a hung service can keep the store waiting for a long while.
+class KeychainWaitNotice {
+public:
+    explicit KeychainWaitNotice(std::chrono::milliseconds after = std::chrono::seconds(2))
+        : m_thread([this, after] {
+              std::unique_lock lock(m_mutex);
+              if (!m_over.wait_for(lock, after, [this] { return m_done; }))
+                  printError(u"waiting for the keychain to answer…"_s);
+          })
+    {
+    }
+    ~KeychainWaitNotice()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_over.notify_all();
+        m_thread.join();
+    }
+    KeychainWaitNotice(const KeychainWaitNotice &) = delete;
+    KeychainWaitNotice &operator=(const KeychainWaitNotice &) = delete;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_over;
+    bool m_done = false;
+    std::thread m_thread;
+};
+
 int usage()
 {
     std::fputs("usage: zaz-data export\n       zaz-data import FILE\n", stderr);
@@ -37,7 +73,10 @@ int exportData()
 {
     // A backup only reads: it takes no lock and works while zaz runs.
     const std::unique_ptr<SecureStore> store = SecureStore::openDefault(StoreAccess::ReadOnly);
-    const StoredData data = store->load();
+    const StoredData data = [&] {
+        const KeychainWaitNotice notice;
+        return store->load();
+    }();
     if (store->errorMessage()) {
         printError(*store->errorMessage());
         return 1;
@@ -91,7 +130,9 @@ int importData(const QString &path)
     if (!data)
         return 1;
     const std::unique_ptr<SecureStore> store = SecureStore::openDefault(StoreAccess::ReadWrite);
+    std::optional<KeychainWaitNotice> notice(std::in_place);
     store->load();
+    notice.reset();
     if (const std::optional<QString> holder = store->otherWriter()) {
         printError(inUseMessage(*holder));
         return 1;
@@ -101,7 +142,9 @@ int importData(const QString &path)
         return 1;
     }
     store->setSaveAnswerWait(std::chrono::minutes(1));
+    notice.emplace();
     store->save(*data);
+    notice.reset();
     if (store->errorMessage()) {
         printError(*store->errorMessage());
         return 1;
@@ -113,6 +156,9 @@ int importData(const QString &path)
 
 int main(int argc, char **argv)
 {
+    // It holds the data key and the whole data in plain text.
+    if (const QString problem = keepMemoryOutOfCoreDumps(); !problem.isEmpty())
+        printError(u"a crash may leave secrets in a core dump: "_s + problem);
     QCommandLineParser parser;
     parser.setApplicationDescription(u"The personal data store of zaz, for backups and for taking one's data out.\n"
                                      "  export        prints the stored data as JSON on standard output\n"

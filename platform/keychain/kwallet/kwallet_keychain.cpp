@@ -18,11 +18,11 @@ Keychain::Result withClient(const std::function<Keychain::Result(KWalletClient &
 
 } // namespace
 
-Keychain::Result KWalletKeychain::read(const QString &service, const QString &account)
+std::function<Keychain::Result()> KWalletKeychain::readConversation(
+    const QString &service, const QString &account) const
 {
-    return m_threads.run([service, account] {
-        return withClient([&](KWalletClient &client) { return client.read(service, account); });
-    });
+    return
+        [service, account] { return withClient([&](KWalletClient &client) { return client.read(service, account); }); };
 }
 
 Keychain::Result KWalletKeychain::add(const QString &service, const QString &account, const QByteArray &secret)

@@ -10,13 +10,15 @@ namespace zaz {
 // thread of its own (see ConversationThreads).
 class KWalletKeychain : public ConversationKeychain {
 public:
-    Result read(const QString &service, const QString &account) override;
     Result add(const QString &service, const QString &account, const QByteArray &secret) override;
     Result remove(const QString &service, const QString &account) override;
 
     // Whether a wallet daemon can answer at all: a session bus with one on it, running or
     // activatable.
     static bool serviceReachable();
+
+protected:
+    std::function<Result()> readConversation(const QString &service, const QString &account) const override;
 };
 
 } // namespace zaz

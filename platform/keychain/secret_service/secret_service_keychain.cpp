@@ -5,10 +5,10 @@
 
 namespace zaz {
 
-Keychain::Result SecretServiceKeychain::read(const QString &service, const QString &account)
+std::function<Keychain::Result()> SecretServiceKeychain::readConversation(
+    const QString &service, const QString &account) const
 {
-    return m_threads.run(
-        [service, account] { return SecretServiceClient(QDBusConnection::sessionBus()).read(service, account); });
+    return [service, account] { return SecretServiceClient(QDBusConnection::sessionBus()).read(service, account); };
 }
 
 Keychain::Result SecretServiceKeychain::add(const QString &service, const QString &account, const QByteArray &secret)
