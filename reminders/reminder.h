@@ -67,6 +67,16 @@ struct SkippedItem {
     SkipReason reason;
 };
 
+// What a write did to one stored item, enough to take it back.
+struct ItemRevision {
+    // The reminder as it was before the write.
+    Reminder before;
+    // The item's own bytes before the write, where the store keeps items as text.
+    QByteArray text;
+    // Where the store keeps what the write made besides: a repeating item's next occurrence.
+    QStringList createdKeys;
+};
+
 // How a commit went.
 struct WriteResult {
     // The first failure, described for a log or a test; none when all was written.
@@ -74,6 +84,9 @@ struct WriteResult {
     // The identifiers of completed reminders whose items were deleted elsewhere in the
     // meantime: nothing is written for them, and that is no failure.
     QStringList gone;
+    // What each completion written changed, in order, for taking it back; empty where the
+    // store keeps no earlier versions.
+    QList<ItemRevision> revisions = {};
 };
 
 // The answer to a fetch.
