@@ -67,6 +67,16 @@ struct SkippedItem {
     SkipReason reason;
 };
 
+// What a write did to one stored item, enough to take it back.
+struct ItemRevision {
+    // The reminder as it was before the write.
+    Reminder before;
+    // The item's own bytes before the write, where the store keeps items as text.
+    QByteArray text;
+    // Where the store keeps what the write made besides: a repeating item's next occurrence.
+    QStringList createdKeys;
+};
+
 // How a commit went.
 struct WriteResult {
     // The first failure, described for a log or a test; none when all was written.
@@ -77,6 +87,9 @@ struct WriteResult {
     // Why it failed, in the user's words, where the store can tell (a server that cannot
     // be reached, say); empty otherwise.
     QString reason = {};
+    // What each completion written changed, in order, for taking it back; empty where the
+    // store keeps no earlier versions.
+    QList<ItemRevision> revisions = {};
 };
 
 // The answer to a fetch.

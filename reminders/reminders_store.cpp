@@ -1,5 +1,7 @@
 #include "reminders/reminders_store.h"
 
+#include "platform/store_reply.h"
+
 #include <QUuid>
 
 namespace zaz {
@@ -8,6 +10,12 @@ void RemindersStore::save(const Reminder &reminder, QObject *receiver, WriteDone
 {
     saveWithoutCommit(reminder);
     commit(receiver, std::move(done));
+}
+
+void RemindersStore::restore(const ItemRevision &, QObject *receiver, WriteDone done)
+{
+    StoreReply<WriteResult> reply(this, receiver, std::move(done));
+    std::move(reply).send(WriteResult{QStringLiteral("this store keeps no earlier versions"), {}, {}});
 }
 
 Reminder RemindersStore::createReminder(const ReminderList &list, const QString &title)

@@ -60,6 +60,11 @@ public:
     // of an item deleted meanwhile writes nothing and is reported as gone.
     virtual void commit(QObject *receiver, WriteDone done) = 0;
 
+    // Takes back the write `revision` tells of: the item is stored again exactly as it was
+    // (recreated where it was removed meanwhile) and what that write made besides is
+    // removed. A store that delivers no revisions keeps no earlier versions and fails.
+    virtual void restore(const ItemRevision &revision, QObject *receiver, WriteDone done);
+
     // While `on` and access is granted, watches for items that other programs add, change or
     // remove, and tells of them through changed(). Off at first: a watch holds system
     // resources for every list.

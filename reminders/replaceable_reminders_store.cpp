@@ -42,6 +42,11 @@ void ReplaceableRemindersStore::commit(QObject *receiver, WriteDone done)
     m_store->commit(receiver, std::move(done));
 }
 
+void ReplaceableRemindersStore::restore(const ItemRevision &revision, QObject *receiver, WriteDone done)
+{
+    m_store->restore(revision, receiver, std::move(done));
+}
+
 void ReplaceableRemindersStore::watchForChanges(bool on)
 {
     m_watching = on;

@@ -29,6 +29,8 @@ public:
     void fetchIncomplete(std::optional<DueWindow> window, QObject *receiver, FetchDone done) override;
     void saveWithoutCommit(const Reminder &reminder) override { m_store->saveWithoutCommit(reminder); }
     void commit(QObject *receiver, WriteDone done) override;
+    // A revision belongs to the store that wrote it: take back only before a replacement.
+    void restore(const ItemRevision &revision, QObject *receiver, WriteDone done) override;
     void watchForChanges(bool on) override;
 
 private:

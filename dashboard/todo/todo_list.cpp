@@ -2,6 +2,7 @@
 
 #include "base/desktop_texts.h"
 #include "base/time_source.h"
+#include "dashboard/todo/due_words.h"
 #include "data/model.h"
 #include "platform/settings_store.h"
 #include "platform/workspace_factory.h"
@@ -17,6 +18,10 @@ namespace {
 const QString addFailed = QStringLiteral("追加できませんでした。リマインダーを開いて確認してください");
 const QString addFailedBecause = QStringLiteral("追加できませんでした：%1");
 const QString completeFailed = QStringLiteral("完了状態を保存できませんでした");
+const QString undoFailed = QStringLiteral("元に戻せませんでした");
+const QString completedText = QStringLiteral("「%1」を完了しました");
+// More than the undo bar can show of a title.
+constexpr int longestUndoTitle = 40;
 const QString noList = QStringLiteral("追加先のリマインダーリストがありません");
 const QString moved = QStringLiteral("以前のToDoをリマインダーへ移しました");
 const QString moveFailed = QStringLiteral("以前のToDoを移せませんでした。内容は端末内に残っています");
@@ -26,24 +31,6 @@ const QString cannotOpenAddress = QStringLiteral("アドレスを開けるブラ
 const QString itemsSkipped = QStringLiteral("読み込めない項目が%1件あります。ファイルはそのまま残しています");
 const QString itemsSkippedOnServer =
     QStringLiteral("読み込めない項目が%1件あります。サーバー上の項目はそのまま残しています");
-
-// Dated reminders first, earliest first; undated ones after them in the order they were
-// made (those that do not say when first, as the oldest), then by title, so that a new one
-// joins the end rather than a place among the others.
-bool listedBefore(const Reminder &a, const Reminder &b)
-{
-    const bool aDated = a.due && a.due->isValid();
-    const bool bDated = b.due && b.due->isValid();
-    if (aDated != bDated)
-        return aDated;
-    if (aDated)
-        return *a.due < *b.due;
-    if (a.created.has_value() != b.created.has_value())
-        return b.created.has_value();
-    if (a.created && *a.created != *b.created)
-        return *a.created < *b.created;
-    return a.title < b.title;
-}
 
 // How long after an outside change the list is read again: one reading for the whole burst
 // of changes a sync or another program's save makes.
@@ -132,6 +119,8 @@ void TodoList::storeReplaced()
 {
     // A request to the store replaced is never answered.
     m_connecting = false;
+    // What the old store wrote cannot be taken back through the new one.
+    dropUndo();
     if (m_shown)
         setShown(true);
     else
@@ -177,7 +166,9 @@ void TodoList::loadReminders()
 
 void TodoList::showFetched(ReminderFetch fetch)
 {
-    std::stable_sort(fetch.reminders.begin(), fetch.reminders.end(), listedBefore);
+    const QDateTime now = m_environment.time.now();
+    std::stable_sort(fetch.reminders.begin(), fetch.reminders.end(),
+        [&now](const Reminder &a, const Reminder &b) { return due_words::listedBefore(a, b, now); });
     m_reminders = std::move(fetch.reminders);
     // Only trouble changes the status line; a later clean fetch takes its word back.
     if (!fetch.failure.isEmpty()) {
@@ -191,27 +182,31 @@ void TodoList::showFetched(ReminderFetch fetch)
     emit changed();
 }
 
-void TodoList::add(const QString &text)
+void TodoList::add(const QString &text, std::optional<PlannedDue> due)
 {
     const QString title = text.trimmed();
     if (m_state != State::Granted || title.isEmpty()) {
         m_environment.beep();
         return;
     }
-    m_environment.store.fetchDefaultList(this, [this, title](std::optional<ReminderList> list) {
+    m_environment.store.fetchDefaultList(this, [this, title, due](std::optional<ReminderList> list) {
         if (!list) {
             m_environment.beep();
             return;
         }
-        m_environment.store.save(
-            RemindersStore::createReminder(*list, title), this, [this, title](const WriteResult &result) {
-                if (result.failure) {
-                    setFailureStatus(result.reason.isEmpty() ? addFailed : addFailedBecause.arg(result.reason));
-                    return;
-                }
-                emit added(title);
-                loadReminders();
-            });
+        Reminder reminder = RemindersStore::createReminder(*list, title);
+        if (due) {
+            reminder.due = due->when;
+            reminder.dueIsDate = due->isDate;
+        }
+        m_environment.store.save(reminder, this, [this, title](const WriteResult &result) {
+            if (result.failure) {
+                setFailureStatus(result.reason.isEmpty() ? addFailed : addFailedBecause.arg(result.reason));
+                return;
+            }
+            emit added(title);
+            loadReminders();
+        });
     });
 }
 
@@ -223,12 +218,15 @@ void TodoList::complete(int row)
     }
     Reminder reminder = m_reminders.at(row);
     reminder.markCompleted(m_environment.time.now());
-    m_environment.store.save(reminder, this, [this, identifier = reminder.identifier](const WriteResult &result) {
+    const QString title = reminder.title.simplified().left(longestUndoTitle);
+    m_environment.store.save(reminder, this, [this, identifier = reminder.identifier, title](WriteResult result) {
         if (result.failure) {
             setFailureStatus(completeFailed);
             return;
         }
         emit completed(identifier);
+        if (!result.revisions.isEmpty())
+            offerUndo(std::move(result.revisions), completedText.arg(title));
         // Deleted elsewhere meanwhile: there is nothing left to complete, and its row goes.
         if (result.gone.contains(identifier)) {
             m_reminders.removeIf([&](const Reminder &shown) { return shown.identifier == identifier; });
@@ -236,6 +234,47 @@ void TodoList::complete(int row)
         }
         loadReminders();
     });
+}
+
+void TodoList::offerUndo(QList<ItemRevision> revisions, const QString &text)
+{
+    m_undo = std::move(revisions);
+    m_undoText = text;
+    if (!m_undoExpiry)
+        m_undoExpiry = m_environment.time.oneShotTimer();
+    m_undoExpiry->start(undoOffered, [this] {
+        dropUndo();
+        emit changed();
+    });
+    emit changed();
+}
+
+void TodoList::dropUndo()
+{
+    m_undo.clear();
+    m_undoText.clear();
+    if (m_undoExpiry)
+        m_undoExpiry->cancel();
+}
+
+void TodoList::undo()
+{
+    if (m_state != State::Granted || m_undo.isEmpty()) {
+        m_environment.beep();
+        return;
+    }
+    const QList<ItemRevision> revisions = m_undo;
+    dropUndo();
+    emit changed();
+    // Last change first; the store serves them in order, so the last answer comes last.
+    for (qsizetype i = revisions.size() - 1; i >= 0; --i) {
+        m_environment.store.restore(revisions[i], this, [this, last = i == 0](const WriteResult &result) {
+            if (result.failure)
+                setStatus(undoFailed);
+            if (last)
+                loadReminders();
+        });
+    }
 }
 
 void TodoList::openReminders()

@@ -8,8 +8,10 @@
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace zaz {
 
@@ -57,6 +59,8 @@ public:
     QString status() const { return m_status; }
     // The connect button's title for the current state.
     QString connectTitle() const;
+    // The time the dues on show are told against.
+    QDateTime now() const { return m_environment.time.now(); }
     // The open reminders on show, in display order.
     const QList<Reminder> &reminders() const { return m_reminders; }
 
@@ -74,10 +78,23 @@ public:
     void connectReminders();
     // Whether an access request is on its way to the store in place.
     bool connecting() const { return m_connecting; }
-    // Adds a reminder titled `text` without the blanks around it.
-    void add(const QString &text);
+    // When a new reminder is due: a whole day, or a time of day.
+    struct PlannedDue {
+        QDateTime when;
+        bool isDate = false;
+    };
+    // Adds a reminder titled `text` without the blanks around it, due as `due` says.
+    void add(const QString &text, std::optional<PlannedDue> due = std::nullopt);
     // Completes the reminder at `row`; -1 for no selection.
     void complete(int row);
+    // How long taking back the last completion is offered.
+    static constexpr std::chrono::seconds undoOffered{8};
+    // Whether the last completion can still be taken back, and the words that tell of it.
+    bool canUndo() const { return !m_undo.isEmpty(); }
+    QString undoText() const { return m_undoText; }
+    // Takes back the last completion: the item stands again exactly as it was, and a
+    // repeating item's next occurrence made by the completion goes.
+    void undo();
     // Opens the server's address in the browser, or else the default list's folder.
     void openReminders();
     void loadReminders();
@@ -102,6 +119,8 @@ private:
     void setFailureStatus(const QString &status);
     void showFetched(ReminderFetch fetch);
     void writeMigration(const ReminderList &list, const QStringList &texts);
+    void offerUndo(QList<ItemRevision> revisions, const QString &text);
+    void dropUndo();
 
     Environment m_environment;
     State m_state = State::NotConnected;
@@ -115,6 +134,10 @@ private:
     bool m_migrationWaits = false;
     // Gathers a burst of outside changes into one reading of the list.
     std::unique_ptr<Timer> m_reload;
+    // What the last completion changed, while taking it back is offered.
+    QList<ItemRevision> m_undo;
+    QString m_undoText;
+    std::unique_ptr<Timer> m_undoExpiry;
 };
 
 } // namespace zaz

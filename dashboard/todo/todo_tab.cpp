@@ -1,16 +1,23 @@
 #include "dashboard/todo/todo_tab.h"
 
+#include "base/accent.h"
+#include "dashboard/todo/due_chooser.h"
+#include "dashboard/todo/due_words.h"
 #include "dashboard/todo/todo_list.h"
 #include "widgets/push_button.h"
 
+#include <QAbstractItemView>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace zaz {
@@ -24,10 +31,41 @@ constexpr int minimumListHeight = 105;
 // More than any row can show; cutting there keeps eliding cheap for huge titles.
 constexpr int longestShownTitle = 512;
 
-// A row: its text on one line, cut at the tail, inset from both edges.
+// What a row shows besides its text.
+constexpr int identifierRole = Qt::UserRole;
+constexpr int dueRole = Qt::UserRole + 1;
+constexpr int overdueRole = Qt::UserRole + 2;
+constexpr int titleRole = Qt::UserRole + 3;
+
+// A row: its text on one line, cut at the tail, and its due at the right, inset from both
+// edges; the whole title shows as a tooltip only where the row cuts it.
 class RowDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    // Where the title goes, beside the due.
+    static QRect titleArea(const QStyleOptionViewItem &option, const QModelIndex &index)
+    {
+        const QRect area = option.rect.adjusted(rowInset, 0, -rowInset, 0);
+        const QString due = index.data(dueRole).toString();
+        if (due.isEmpty())
+            return area;
+        return area.adjusted(0, 0, -(option.fontMetrics.horizontalAdvance(due) + rowSpacing), 0);
+    }
+
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+        const QModelIndex &index) override
+    {
+        if (event->type() != QEvent::ToolTip)
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        const QString text = index.data().toString();
+        if (option.fontMetrics.horizontalAdvance(text) <= titleArea(option, index).width()) {
+            QToolTip::hideText();
+            return true;
+        }
+        QToolTip::showText(event->globalPos(), index.data(titleRole).toString(), view);
+        return true;
+    }
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -43,12 +81,18 @@ public:
         if (style)
             style->drawControl(QStyle::CE_ItemViewItem, &background, painter, option.widget);
 
-        const QRect area = option.rect.adjusted(rowInset, 0, -rowInset, 0);
+        const QRect area = titleArea(option, index);
         const QString text = option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, area.width());
         const bool selected = option.state & QStyle::State_Selected;
+        const QColor textColour = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
         painter->save();
-        painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->setPen(textColour);
         painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter, text);
+        if (const QString due = index.data(dueRole).toString(); !due.isEmpty()) {
+            const bool overdue = index.data(overdueRole).toBool();
+            painter->setPen(overdue && !selected ? accentWarning : textColour);
+            painter->drawText(option.rect.adjusted(rowInset, 0, -rowInset, 0), Qt::AlignRight | Qt::AlignVCenter, due);
+        }
         painter->restore();
     }
 };
@@ -67,11 +111,16 @@ TodoTab::TodoTab(TodoList &list, QWidget *parent)
       m_list(list),
       m_todoField(new QLineEdit(this)),
       m_reminderAdd(new QToolButton(this)),
+      m_dueChooser(new DueChooser([&list] { return list.now(); }, this)),
       m_todoTable(new QListWidget(this)),
       m_reminderDone(makePlainButton(QStringLiteral("完了"), this)),
       m_openButton(makePlainButton(QStringLiteral("リマインダーを開く"), this)),
       m_reminderConnect(makePlainButton(QStringLiteral("リマインダーと連携"), this)),
-      m_reminderStatus(new QLabel(this))
+      m_reminderStatus(new QLabel(this)),
+      m_emptyNote(new QLabel(QStringLiteral("やることはありません\n上の欄に書いて Return で追加できます"), this)),
+      m_undoBar(new QWidget(this)),
+      m_undoText(new QLabel(m_undoBar)),
+      m_undoButton(makePlainButton(QStringLiteral("元に戻す"), m_undoBar))
 {
     m_todoField->setPlaceholderText(QStringLiteral("新しいリマインダー"));
     m_todoField->setClearButtonEnabled(false);
@@ -88,6 +137,7 @@ TodoTab::TodoTab(TodoList &list, QWidget *parent)
     auto *inputRow = new QHBoxLayout;
     inputRow->setSpacing(rowSpacing);
     inputRow->addWidget(m_todoField, 1);
+    inputRow->addWidget(m_dueChooser);
     inputRow->addWidget(m_reminderAdd);
 
     QFont rowFont = m_todoTable->font();
@@ -102,6 +152,28 @@ TodoTab::TodoTab(TodoList &list, QWidget *parent)
     m_todoTable->setMinimumHeight(minimumListHeight);
     m_todoTable->viewport()->setAutoFillBackground(false);
     m_todoTable->setAccessibleName(QStringLiteral("リマインダー"));
+
+    // Said in the list's own place when there is nothing in it, rather than an empty box.
+    m_emptyNote->setAlignment(Qt::AlignCenter);
+    m_emptyNote->setForegroundRole(QPalette::PlaceholderText);
+    m_emptyNote->setTextFormat(Qt::PlainText);
+    m_emptyNote->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *emptyLayout = new QVBoxLayout(m_todoTable->viewport());
+    emptyLayout->addWidget(m_emptyNote);
+
+    // Under the list while the last completion can be taken back.
+    m_undoText->setTextFormat(Qt::PlainText);
+    m_undoText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_undoButton->setToolTip(QStringLiteral("元に戻す (Ctrl+Z)"));
+    auto *undoRow = new QHBoxLayout(m_undoBar);
+    undoRow->setContentsMargins(rowInset, 0, 0, 0);
+    undoRow->setSpacing(rowSpacing);
+    undoRow->addWidget(m_undoText, 1);
+    undoRow->addWidget(m_undoButton);
+    m_undoBar->setVisible(false);
+    auto *undoKey = new QShortcut(QKeySequence::Undo, this);
+    undoKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(undoKey, &QShortcut::activated, this, [this] { m_list.undo(); });
 
     auto *buttonRow = new QHBoxLayout;
     buttonRow->setSpacing(rowSpacing);
@@ -130,14 +202,16 @@ TodoTab::TodoTab(TodoList &list, QWidget *parent)
     column->addLayout(statusRow);
     column->addLayout(inputRow);
     column->addWidget(m_todoTable, 1);
+    column->addWidget(m_undoBar);
     column->addLayout(buttonRow);
 
-    connect(m_todoField, &QLineEdit::returnPressed, this, [this] { m_list.add(m_todoField->text()); });
-    connect(m_reminderAdd, &QToolButton::clicked, this, [this] { m_list.add(m_todoField->text()); });
+    connect(m_todoField, &QLineEdit::returnPressed, this, &TodoTab::addTyped);
+    connect(m_reminderAdd, &QToolButton::clicked, this, &TodoTab::addTyped);
     connect(m_reminderDone, &QPushButton::clicked, this, &TodoTab::completeSelected);
     connect(m_todoTable, &QListWidget::itemDoubleClicked, this,
         [this](QListWidgetItem *item) { m_list.complete(m_todoTable->row(item)); });
     connect(m_openButton, &QPushButton::clicked, this, [this] { m_list.openReminders(); });
+    connect(m_undoButton, &QPushButton::clicked, this, [this] { m_list.undo(); });
     connect(m_reminderConnect, &QPushButton::clicked, this, [this] { m_list.connectReminders(); });
     connect(&m_list, &TodoList::changed, this, &TodoTab::showState);
     connect(&m_list, &TodoList::added, this, &TodoTab::added);
@@ -163,6 +237,7 @@ void TodoTab::showState()
     m_reminderConnect->setText(m_list.connectTitle());
     m_todoField->setEnabled(granted);
     m_reminderAdd->setEnabled(granted);
+    m_dueChooser->setEnabled(granted);
     m_reminderDone->setEnabled(granted);
     m_reminderStatus->setText(m_list.status());
     m_reminderStatus->setToolTip(m_list.status());
@@ -170,16 +245,39 @@ void TodoTab::showState()
     // Keep the selection on the same reminder where it is still listed.
     const int selectedRow = m_todoTable->currentRow();
     const QString selected = m_todoTable->currentItem() && selectedRow >= 0
-        ? m_todoTable->currentItem()->data(Qt::UserRole).toString()
+        ? m_todoTable->currentItem()->data(identifierRole).toString()
         : QString();
     m_todoTable->clear();
+    const QDateTime now = m_list.now();
     for (const Reminder &reminder : m_list.reminders()) {
         auto *item = new QListWidgetItem(rowText(reminder.title), m_todoTable);
-        item->setData(Qt::UserRole, reminder.identifier);
-        item->setToolTip(reminder.title.left(longestShownTitle));
+        item->setData(identifierRole, reminder.identifier);
+        item->setData(titleRole, reminder.title.left(longestShownTitle));
+        item->setData(dueRole, due_words::describe(reminder, now));
+        item->setData(overdueRole, due_words::isOverdue(reminder, now));
         if (!selected.isEmpty() && reminder.identifier == selected)
             m_todoTable->setCurrentItem(item);
     }
+    m_emptyNote->setVisible(granted && m_list.reminders().isEmpty());
+    m_undoText->setText(m_list.undoText());
+    m_undoBar->setVisible(m_list.canUndo());
+}
+
+QString TodoTab::dueText(int row) const
+{
+    const QListWidgetItem *item = m_todoTable->item(row);
+    return item ? item->data(dueRole).toString() : QString();
+}
+
+bool TodoTab::showsOverdue(int row) const
+{
+    const QListWidgetItem *item = m_todoTable->item(row);
+    return item && item->data(overdueRole).toBool();
+}
+
+void TodoTab::addTyped()
+{
+    m_list.add(m_todoField->text(), m_dueChooser->choice());
 }
 
 void TodoTab::showEvent(QShowEvent *event)
@@ -197,7 +295,8 @@ void TodoTab::hideEvent(QHideEvent *event)
 
 QList<QWidget *> TodoTab::tabChain() const
 {
-    return {m_reminderConnect, m_todoField, m_reminderAdd, m_todoTable, m_reminderDone, m_openButton};
+    return {m_reminderConnect, m_todoField, m_dueChooser, m_reminderAdd, m_todoTable, m_undoButton, m_reminderDone,
+        m_openButton};
 }
 
 void TodoTab::focusEntry()
@@ -216,8 +315,10 @@ void TodoTab::presentedAgain()
 void TodoTab::added(const QString &title)
 {
     // Something typed while the reminder was being saved stays.
-    if (m_todoField->text().trimmed() == title)
+    if (m_todoField->text().trimmed() == title) {
         m_todoField->clear();
+        m_dueChooser->setChoice(std::nullopt);
+    }
 }
 
 void TodoTab::completeSelected()

@@ -10,6 +10,7 @@ class QToolButton;
 
 namespace zaz {
 
+class DueChooser;
 class TodoList;
 
 // The to-do tab's content: the status line with the connect button, the entry for a new
@@ -30,6 +31,16 @@ public:
     QLabel *reminderStatus() const { return m_reminderStatus; }
     QPushButton *reminderConnect() const { return m_reminderConnect; }
     QToolButton *reminderAdd() const { return m_reminderAdd; }
+    DueChooser *dueChooser() const { return m_dueChooser; }
+    // What the list says in place of rows when it has none.
+    QLabel *emptyNote() const { return m_emptyNote; }
+    // The bar under the list that offers to take back the last completion.
+    QWidget *undoBar() const { return m_undoBar; }
+    QPushButton *undoButton() const { return m_undoButton; }
+    // The due shown in `row`, in words; empty for an undated reminder.
+    QString dueText(int row) const;
+    // Whether `row` shows its due as past.
+    bool showsOverdue(int row) const;
     QPushButton *reminderDone() const { return m_reminderDone; }
     QPushButton *openButton() const { return m_openButton; }
     // The tab's controls in the order Tab moves through them.
@@ -47,16 +58,22 @@ protected:
 private:
     void showState();
     void added(const QString &title);
+    void addTyped();
     void completeSelected();
 
     TodoList &m_list;
     QLineEdit *m_todoField;
     QToolButton *m_reminderAdd;
+    DueChooser *m_dueChooser;
     QListWidget *m_todoTable;
     QPushButton *m_reminderDone;
     QPushButton *m_openButton;
     QPushButton *m_reminderConnect;
     QLabel *m_reminderStatus;
+    QLabel *m_emptyNote;
+    QWidget *m_undoBar;
+    QLabel *m_undoText;
+    QPushButton *m_undoButton;
 };
 
 } // namespace zaz

@@ -87,6 +87,7 @@ void FakeRemindersStore::commit(QObject *receiver, WriteDone done)
             reminder.storageKey = reminder.identifier;
             items.append(reminder);
         } else if (reminder.completed && !stored->completed) {
+            result.revisions.append({*stored, {}, {}});
             stored->completed = reminder.completed;
         }
     }
@@ -98,6 +99,21 @@ void FakeRemindersStore::commit(QObject *receiver, WriteDone done)
                                 [&](const Reminder &old) { return old.identifier == item.identifier; });
                         }),
             items.end());
+    }
+    answer(receiver, std::move(done), std::move(result));
+}
+
+void FakeRemindersStore::restore(const ItemRevision &revision, QObject *receiver, WriteDone done)
+{
+    ++commits;
+    WriteResult result;
+    if (writesUntilFailure >= 0 && writesUntilFailure-- == 0) {
+        result.failure = QStringLiteral("write failed: ") + revision.before.identifier;
+    } else {
+        items.removeIf([&](const Reminder &item) {
+            return item.identifier == revision.before.identifier || revision.createdKeys.contains(item.storageKey);
+        });
+        items.append(revision.before);
     }
     answer(receiver, std::move(done), std::move(result));
 }

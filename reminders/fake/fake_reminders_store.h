@@ -26,6 +26,7 @@ public:
     void fetchIncomplete(std::optional<DueWindow> window, QObject *receiver, FetchDone done) override;
     void saveWithoutCommit(const Reminder &reminder) override;
     void commit(QObject *receiver, WriteDone done) override;
+    void restore(const ItemRevision &revision, QObject *receiver, WriteDone done) override;
     void watchForChanges(bool on) override { watching = on; }
 
     // Delivers the answers held back while `holdAnswers` is set, in order.

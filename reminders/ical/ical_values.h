@@ -19,4 +19,15 @@ inline icaltimetype utcTime(const QDateTime &when)
     return icaltime_from_timet_with_zone(when.toSecsSinceEpoch(), 0, icaltimezone_get_utc_timezone());
 }
 
+// The local day of `when` as an iCalendar DATE.
+inline icaltimetype dateValue(const QDateTime &when)
+{
+    const QDate day = when.toLocalTime().date();
+    icaltimetype date = icaltime_null_date();
+    date.year = day.year();
+    date.month = day.month();
+    date.day = day.day();
+    return date;
+}
+
 } // namespace zaz::ical

@@ -129,8 +129,10 @@ QByteArray newTodoText(const Reminder &reminder, const QDateTime &now)
     // libical reads an empty SUMMARY back as an error.
     if (!title.isEmpty())
         icalcomponent_add_property(todo, icalproperty_new_summary(title.toUtf8().constData()));
-    if (reminder.due)
-        icalcomponent_add_property(todo, icalproperty_new_due(utcTime(*reminder.due)));
+    if (reminder.due) {
+        icalcomponent_add_property(
+            todo, icalproperty_new_due(reminder.dueIsDate ? dateValue(*reminder.due) : utcTime(*reminder.due)));
+    }
     if (reminder.completed) {
         icalcomponent_add_property(todo, icalproperty_new_status(ICAL_STATUS_COMPLETED));
         icalcomponent_add_property(todo, icalproperty_new_completed(utcTime(*reminder.completed)));

@@ -10,7 +10,8 @@
 
 namespace zaz::ical {
 
-// The file of a new to-do item: UID, title and (in UTC) due time of `reminder`, open or
+// The file of a new to-do item: UID, title and due of `reminder` (a DATE for a due day, else
+// a time in UTC), open or
 // completed as it says. Control characters in the title other than tab and line break
 // become spaces, as iCalendar text cannot hold them.
 QByteArray newTodoText(const Reminder &reminder, const QDateTime &now);

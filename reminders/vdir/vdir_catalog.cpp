@@ -221,18 +221,45 @@ WriteResult VdirCatalog::write(const QList<Reminder> &reminders, const QDateTime
     WriteResult result;
     QStringList created;
     for (const Reminder &reminder : reminders) {
-        if (std::optional<QString> failure = writeOne(reminder, now, created, result.gone)) {
+        if (std::optional<QString> failure = writeOne(reminder, now, created, result)) {
             for (const QString &path : std::as_const(created))
                 ::unlink(QFile::encodeName(path).constData());
             result.failure = std::move(failure);
+            result.revisions.clear();
             return result;
         }
     }
     return result;
 }
 
+WriteResult VdirCatalog::restore(const ItemRevision &revision)
+{
+    const Reminder &item = revision.before;
+    if (!isListName(item.list))
+        return {QStringLiteral("not a list of this store: ") + item.list, {}, {}};
+    if (!isItemFileName(item.storageKey))
+        return {QStringLiteral("not an item of this store: ") + item.storageKey, {}, {}};
+    const QString folder = m_root + u'/' + item.list;
+    if (!isDirectory(folder))
+        return {QStringLiteral("no such list: ") + folder, {}, {}};
+    const ical::IcalDocument document = ical::readIcalDocument(revision.text);
+    if (document.kind != ical::IcalDocument::Kind::Todo || ical::readTodoItem(document).uid != item.identifier)
+        return {QStringLiteral("not the item's earlier version: ") + item.identifier, {}, {}};
+    const QString path = folder + u'/' + item.storageKey;
+    const std::optional<QString> failure =
+        QFileInfo::exists(path) ? replaceFile(path, revision.text) : createFile(path, revision.text);
+    if (failure)
+        return {failure, {}, {}};
+    // Taken back only once the item stands again, so that a failure loses nothing.
+    for (const QString &key : revision.createdKeys) {
+        if (isItemFileName(key))
+            ::unlink(QFile::encodeName(folder + u'/' + key).constData());
+    }
+    return {};
+}
+
 std::optional<QString> VdirCatalog::writeOne(
-    const Reminder &reminder, const QDateTime &now, QStringList &created, QStringList &gone)
+    const Reminder &reminder, const QDateTime &now, QStringList &created, WriteResult &result)
 {
     if (!isListName(reminder.list))
         return QStringLiteral("not a list of this store: ") + reminder.list;
@@ -241,7 +268,7 @@ std::optional<QString> VdirCatalog::writeOne(
     if (!isDirectory(folder.path)) {
         // A list deleted elsewhere took its items with it.
         if (stored && reminder.completed) {
-            gone.append(reminder.identifier);
+            result.gone.append(reminder.identifier);
             return std::nullopt;
         }
         return QStringLiteral("no such list: ") + folder.path;
@@ -249,7 +276,7 @@ std::optional<QString> VdirCatalog::writeOne(
     if (stored) {
         if (!isItemFileName(reminder.storageKey))
             return QStringLiteral("not an item of this store: ") + reminder.storageKey;
-        return complete(folder, reminder.storageKey, reminder, now, created, gone);
+        return complete(folder, reminder.storageKey, reminder, now, created, result);
     }
     const QString fileName = itemFileName(reminder.identifier);
     const QString path = folder.path + u'/' + fileName;
@@ -263,11 +290,11 @@ std::optional<QString> VdirCatalog::writeOne(
             return failure;
     }
     // Saved before, by a save whose answer did not arrive: only the completion can be left.
-    return complete(folder, fileName, reminder, now, created, gone);
+    return complete(folder, fileName, reminder, now, created, result);
 }
 
 std::optional<QString> VdirCatalog::complete(const ListFolder &folder, QString fileName, const Reminder &reminder,
-    const QDateTime &now, QStringList &created, QStringList &gone)
+    const QDateTime &now, QStringList &created, WriteResult &result)
 {
     // Nothing but the completion is ever written back into a stored item.
     if (!reminder.completed)
@@ -280,7 +307,7 @@ std::optional<QString> VdirCatalog::complete(const ListFolder &folder, QString f
         // Gone or replaced since it was read, perhaps renamed by a sync program.
         const std::optional<QString> found = findItem(folder, reminder.identifier);
         if (!found) {
-            gone.append(reminder.identifier);
+            result.gone.append(reminder.identifier);
             return std::nullopt;
         }
         fileName = *found;
@@ -305,13 +332,21 @@ std::optional<QString> VdirCatalog::complete(const ListFolder &folder, QString f
     const ical::NextOccurrence next = ical::nextOccurrence(document, nextUid, now);
     if (next.kind == ical::NextOccurrence::Kind::Unknown)
         return QStringLiteral("cannot tell the next occurrence of a repeating item, left as it is: ") + path;
+    ItemRevision revision{reminder, *bytes, {}};
+    revision.before.completed.reset();
+    revision.before.storageKey = fileName;
     if (next.kind == ical::NextOccurrence::Kind::Next) {
-        const QString nextPath = folder.path + u'/' + itemFileName(nextUid);
+        const QString nextName = itemFileName(nextUid);
+        const QString nextPath = folder.path + u'/' + nextName;
         if (std::optional<QString> failure = createFile(nextPath, next.text))
             return failure;
         created.append(nextPath);
+        revision.createdKeys.append(nextName);
     }
-    return replaceFile(path, *text);
+    if (std::optional<QString> failure = replaceFile(path, *text))
+        return failure;
+    result.revisions.append(std::move(revision));
+    return std::nullopt;
 }
 
 std::optional<QString> VdirCatalog::findItem(const ListFolder &folder, const QString &uid)

@@ -45,6 +45,9 @@ public:
     // the files this call created and reports the failure, described. Completions of items
     // no longer in the store write nothing and are reported as gone.
     WriteResult write(const QList<Reminder> &reminders, const QDateTime &now);
+    // Writes the item of `revision` back as its bytes were and removes the items that write
+    // made besides.
+    WriteResult restore(const ItemRevision &revision);
 
 private:
     struct ListFolder {
@@ -60,9 +63,9 @@ private:
     // The open items of all lists, each identifier once, and the files skipped.
     void collectOpenItems(const QList<ListFolder> &folders);
     std::optional<QString> writeOne(
-        const Reminder &reminder, const QDateTime &now, QStringList &created, QStringList &gone);
+        const Reminder &reminder, const QDateTime &now, QStringList &created, WriteResult &result);
     std::optional<QString> complete(const ListFolder &folder, QString fileName, const Reminder &reminder,
-        const QDateTime &now, QStringList &created, QStringList &gone);
+        const QDateTime &now, QStringList &created, WriteResult &result);
     // The file name of the item `uid` in the list folder, looked up afresh.
     std::optional<QString> findItem(const ListFolder &folder, const QString &uid);
 

@@ -144,10 +144,23 @@ void VdirRemindersStore::commit(QObject *receiver, WriteDone done)
     const bool allowed = access() == RemindersAccess::Granted;
     onWorker([reply, allowed, held = std::exchange(m_held, {}), now = m_clock()](vdir::VdirCatalog &catalog) mutable {
         if (!allowed) {
-            std::move(reply).send(WriteResult{QStringLiteral("no access to the reminders"), {}});
+            std::move(reply).send(WriteResult{QStringLiteral("no access to the reminders"), {}, {}});
             return;
         }
         std::move(reply).send(catalog.write(held, now));
+    });
+}
+
+void VdirRemindersStore::restore(const ItemRevision &revision, QObject *receiver, WriteDone done)
+{
+    StoreReply<WriteResult> reply(this, receiver, std::move(done));
+    const bool allowed = access() == RemindersAccess::Granted;
+    onWorker([reply, allowed, revision](vdir::VdirCatalog &catalog) mutable {
+        if (!allowed) {
+            std::move(reply).send(WriteResult{QStringLiteral("no access to the reminders"), {}, {}});
+            return;
+        }
+        std::move(reply).send(catalog.restore(revision));
     });
 }
 

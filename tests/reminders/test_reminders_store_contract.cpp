@@ -230,6 +230,31 @@ private slots:
         QCOMPARE(titles(fetchIncomplete(store()).reminders), QStringList{u"before"_s});
     }
 
+    // A completion that reports what it changed can be taken back: the item is open again
+    // as it was.
+    void completionsCanBeTakenBack()
+    {
+        requestAccess(store());
+        const Reminder saved = add(u"牛乳"_s, 30);
+        Reminder reminder = fetchIncomplete(store()).reminders.first();
+        reminder.markCompleted(now);
+        const WriteResult completed = saveReporting(store(), reminder);
+        QCOMPARE(completed.failure, std::nullopt);
+        QVERIFY(fetchIncomplete(store()).reminders.isEmpty());
+        if (completed.revisions.isEmpty()) {
+            QVERIFY(restore(store(), ItemRevision{reminder, {}, {}}).failure.has_value());
+            QSKIP("this store keeps no earlier versions");
+        }
+        QCOMPARE(completed.revisions.size(), 1);
+        QCOMPARE(restore(store(), completed.revisions.first()).failure, std::nullopt);
+        const QList<Reminder> fetched = fetchIncomplete(store()).reminders;
+        QCOMPARE(fetched.size(), 1);
+        QCOMPARE(fetched[0].identifier, saved.identifier);
+        QCOMPARE(fetched[0].title, saved.title);
+        QCOMPARE(fetched[0].due, saved.due);
+        QCOMPARE(fetched[0].completed, std::nullopt);
+    }
+
     void answersArriveLaterAndOnlyToLiveReceivers()
     {
         requestAccess(store());

@@ -104,6 +104,44 @@ private slots:
         QCOMPARE(qint64(listed[u"due"_s].toDouble()), reminder.due->toSecsSinceEpoch());
     }
 
+    // A due day without a time is written as a DATE: todoman shows the day alone.
+    void dueDayByUsIsADayForTodoman()
+    {
+        Reminder reminder = RemindersStore::createReminder(m_list, u"Dentist"_s);
+        reminder.due = QDate(2030, 1, 2).startOfDay();
+        reminder.dueIsDate = true;
+        QCOMPARE(save(*m_store, reminder), std::nullopt);
+
+        const std::optional<QByteArray> shown =
+            m_todoman->run({u"show"_s, QString::number(m_todoman->find(u"Dentist"_s)[u"id"_s].toInt())});
+        QVERIFY(shown);
+        QVERIFY2(shown->contains("2030-01-02") && !shown->contains("00:00"), shown->constData());
+        const Reminder read = ours(u"Dentist"_s);
+        QCOMPARE(read.due, reminder.due);
+        QVERIFY(read.dueIsDate);
+    }
+
+    // A completion of a repeating item taken back: todoman sees the one item open as
+    // before, without the next occurrence the completion had written.
+    void completionTakenBackIsOpenForTodoman()
+    {
+        QVERIFY(writeAll(m_list.folder + u"/series.ics"_s,
+            todoFile("series", "SUMMARY:Water plants\r\nDUE:20301210T010000Z\r\nRRULE:FREQ=DAILY;COUNT=3\r\n")));
+        const QJsonObject before = m_todoman->find(u"Water plants"_s);
+        Reminder reminder = ours(u"Water plants"_s);
+        reminder.markCompleted(QDateTime::currentDateTimeUtc());
+        const WriteResult completed = saveReporting(*m_store, reminder);
+        QCOMPARE(completed.failure, std::nullopt);
+        QCOMPARE(completed.revisions.size(), 1);
+        QCOMPARE(m_todoman->list({u"--status"_s, u"ANY"_s}).size(), 2);
+
+        QCOMPARE(restore(*m_store, completed.revisions.first()).failure, std::nullopt);
+        const QJsonArray all = m_todoman->list({u"--status"_s, u"ANY"_s});
+        QCOMPARE(all.size(), 1);
+        QCOMPARE(all[0][u"completed"_s].toBool(true), false);
+        QCOMPARE(all[0][u"due"_s], before[u"due"_s]);
+    }
+
     void completedByUsIsCompletedForTodoman()
     {
         QVERIFY(m_todoman->run({u"new"_s, u"--list"_s, listName(), u"Finish me"_s}));

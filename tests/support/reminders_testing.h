@@ -59,6 +59,12 @@ inline std::optional<QString> commit(RemindersStore &store)
     }).failure;
 }
 
+inline WriteResult restore(RemindersStore &store, const ItemRevision &revision)
+{
+    return answerOf<WriteResult>(
+        [&](QObject *receiver, auto done) { store.restore(revision, receiver, std::move(done)); });
+}
+
 inline QStringList titles(const QList<Reminder> &reminders)
 {
     QStringList result;

@@ -1,6 +1,7 @@
 // The to-do tab as the user meets it: on a real vdir store in a scratch folder (the fake
 // only where a store must fail), with the personal data in a scratch file.
 
+#include "dashboard/todo/due_chooser.h"
 #include "dashboard/todo/todo_list.h"
 #include "dashboard/todo/todo_tab.h"
 #include "data/model.h"
@@ -14,6 +15,7 @@
 #include "tests/support/memory_settings.h"
 #include "tests/support/reminders_testing.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -128,6 +130,19 @@ class TestTodoTab : public QObject {
     }
 
     void waitForStore() { fetchIncomplete(store()); }
+
+    QStringList itemFiles() { return QDir(listFolder()).entryList({u"*.ics"_s}, QDir::Files, QDir::Name); }
+
+    // Shows the tab with the items written so far and completes the one titled `title`.
+    void showAndComplete(const QString &title)
+    {
+        m_list->loadReminders();
+        m_tab->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_tab.get()));
+        QTRY_VERIFY(rows(m_tab->todoTable()).contains(u"○  "_s + title));
+        m_list->complete(int(rows(m_tab->todoTable()).indexOf(u"○  "_s + title)));
+        QTRY_VERIFY(m_tab->undoBar()->isVisible());
+    }
 
 private slots:
     void init()
@@ -334,6 +349,133 @@ private slots:
         QTRY_COMPARE(rows(m_tab->todoTable()), rowsOf({u"牛乳"_s}));
         QCOMPARE(m_tab->reminderStatus()->text(), connected);
         QVERIFY(m_tab->todoField()->text().isEmpty());
+    }
+
+    // The due chosen beside the field is written as the day or the moment it is, shows in the
+    // row as a calendar says it, and is forgotten once the item is added.
+    void addingWithADue_data()
+    {
+        QTest::addColumn<QDateTime>("when");
+        QTest::addColumn<bool>("isDate");
+        QTest::addColumn<QByteArray>("dueLine");
+        QTest::addColumn<QString>("words");
+        const QDateTime now(QDate(2026, 3, 10), QTime(9, 30), Qt::LocalTime);
+        QTest::newRow("today") << now << true << QByteArray("DUE;VALUE=DATE:20260310\r\n") << u"今日"_s;
+        QTest::newRow("tomorrow") << now.addDays(1) << true << QByteArray("DUE;VALUE=DATE:20260311\r\n") << u"明日"_s;
+        const QDateTime picked(QDate(2026, 3, 12), QTime(15, 0), Qt::LocalTime);
+        QTest::newRow("a picked time") << picked << false << dueLine(picked) << u"3月12日(木) 15:00"_s;
+    }
+
+    void addingWithADue()
+    {
+        QFETCH(QDateTime, when);
+        QFETCH(bool, isDate);
+        QFETCH(QByteArray, dueLine);
+        QFETCH(QString, words);
+        makeTab();
+        connectGranted();
+        m_tab->dueChooser()->setChoice(TodoList::PlannedDue{when, isDate});
+        QCOMPARE(m_tab->dueChooser()->text(), words);
+        m_tab->todoField()->setText(u"歯医者"_s);
+        QTest::keyClick(m_tab->todoField(), Qt::Key_Return);
+        QTRY_COMPARE(rows(m_tab->todoTable()), rowsOf({u"歯医者"_s}));
+        QCOMPARE(m_tab->dueText(0), words);
+        QVERIFY(!m_tab->showsOverdue(0));
+        QCOMPARE(itemFiles().size(), 1);
+        QVERIFY2(readAll(listFolder() + u'/' + itemFiles().first()).contains(dueLine), dueLine.constData());
+        QCOMPARE(m_tab->dueChooser()->choice().has_value(), false);
+        QCOMPARE(m_tab->dueChooser()->text(), u"期限なし"_s);
+    }
+
+    // Rows that are past due come first and say so; a day due today is not past due yet.
+    void overdueRowsComeFirst()
+    {
+        makeTab();
+        connectGranted();
+        writeItem("later", "SUMMARY:Later today\r\n" + dueLine(m_time->now().addSecs(3600)));
+        writeItem("day", "SUMMARY:Today\r\nDUE;VALUE=DATE:20260310\r\n");
+        writeItem("late", "SUMMARY:This morning\r\n" + dueLine(m_time->now().addSecs(-3600)));
+        writeItem("none", "SUMMARY:Some day\r\n");
+        m_list->loadReminders();
+        QTRY_COMPARE(
+            rows(m_tab->todoTable()), rowsOf({u"This morning"_s, u"Today"_s, u"Later today"_s, u"Some day"_s}));
+        const QList<std::pair<QString, bool>> shown = {
+            {u"今日 08:30"_s, true}, {u"今日"_s, false}, {u"今日 10:30"_s, false}, {QString(), false}};
+        for (int row = 0; row < shown.size(); ++row) {
+            QCOMPARE(m_tab->dueText(row), shown[row].first);
+            QCOMPARE(m_tab->showsOverdue(row), shown[row].second);
+        }
+    }
+
+    // The list says so when there is nothing to do, and only then.
+    void emptyListExplainsItself()
+    {
+        makeTab();
+        m_tab->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_tab.get()));
+        QVERIFY(!m_tab->emptyNote()->isVisible());
+        connectGranted();
+        QTRY_VERIFY(m_tab->emptyNote()->isVisible());
+        QVERIFY(m_tab->emptyNote()->text().startsWith(u"やることはありません"_s));
+        writeItem("a", "SUMMARY:Something\r\n");
+        m_list->loadReminders();
+        QTRY_COMPARE(m_tab->todoTable()->count(), 1);
+        QVERIFY(!m_tab->emptyNote()->isVisible());
+    }
+
+    // Taking a completion back, by the button or Ctrl+Z, puts the item's file back byte for
+    // byte and removes the next occurrence a repeating item's completion wrote.
+    void undoingACompletion_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::addColumn<QByteArray>("lines");
+        QTest::newRow("button") << false << QByteArray("SUMMARY:Finish\r\nX-OTHER-PROGRAM;X-A=1:kept\r\n");
+        QTest::newRow("Ctrl+Z") << true << QByteArray("SUMMARY:Finish\r\nX-OTHER-PROGRAM;X-A=1:kept\r\n");
+        QTest::newRow("repeating") << false
+                                   << QByteArray("SUMMARY:Finish\r\nDUE:20260310T100000Z\r\nRRULE:FREQ=DAILY\r\n");
+    }
+
+    void undoingACompletion()
+    {
+        QFETCH(bool, byKey);
+        QFETCH(QByteArray, lines);
+        makeTab();
+        connectGranted();
+        writeItem("b", lines);
+        const QByteArray original = readAll(listFolder() + u"/b.ics"_s);
+        showAndComplete(u"Finish"_s);
+        QVERIFY(readAll(listFolder() + u"/b.ics"_s).contains("STATUS:COMPLETED"));
+        QVERIFY(m_tab->undoBar()->findChild<QLabel *>()->text().contains(u"Finish"_s));
+
+        if (byKey) {
+            m_tab->todoTable()->setFocus();
+            QTest::keyClick(m_tab->todoTable(), Qt::Key_Z, Qt::ControlModifier);
+        } else {
+            m_tab->undoButton()->click();
+        }
+        QTRY_COMPARE(rows(m_tab->todoTable()), rowsOf({u"Finish"_s}));
+        QVERIFY(!m_tab->undoBar()->isVisible());
+        QCOMPARE(readAll(listFolder() + u"/b.ics"_s), original);
+        QCOMPARE(itemFiles(), QStringList{u"b.ics"_s});
+        QCOMPARE(m_beeps, 0);
+    }
+
+    // The offer lasts eight seconds; after that the completion stands and Ctrl+Z beeps.
+    void undoIsOfferedForEightSeconds()
+    {
+        makeTab();
+        connectGranted();
+        writeItem("b", "SUMMARY:Finish\r\n");
+        showAndComplete(u"Finish"_s);
+        m_time->advance(std::chrono::milliseconds(7900));
+        QVERIFY(m_tab->undoBar()->isVisible());
+        m_time->advance(std::chrono::milliseconds(200));
+        QVERIFY(!m_tab->undoBar()->isVisible());
+        m_tab->todoTable()->setFocus();
+        QTest::keyClick(m_tab->todoTable(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(m_beeps, 1);
+        waitForStore();
+        QVERIFY(readAll(listFolder() + u"/b.ics"_s).contains("STATUS:COMPLETED"));
     }
 
     // A double-click completes the row; the button without a selection beeps.

@@ -1,6 +1,8 @@
 // Shows the to-do tab on an in-memory store for a look or a screenshot under a display:
-//   todo_tab_preview [granted|new|refused]
-// Reminders with a date, without one, with a very long title and with line breaks.
+//   todo_tab_preview [granted|empty|undo|new|refused]
+// Reminders past due, due today, tomorrow, later this year and next year, without a due,
+// with a very long title and with line breaks; "empty" has none, and "undo" shows the bar
+// that offers to take back a completion.
 
 #include "dashboard/todo/todo_list.h"
 #include "dashboard/todo/todo_tab.h"
@@ -13,6 +15,7 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using namespace zaz;
 
@@ -23,20 +26,27 @@ int main(int argc, char **argv)
 
     FakeRemindersStore store;
     store.name = QStringLiteral("この端末のリマインダー");
-    store.accessState = state == u"granted" ? RemindersAccess::Granted
-        : state == u"refused"               ? RemindersAccess::Refused
-                                            : RemindersAccess::NotDetermined;
+    const bool connected = state == u"granted" || state == u"empty" || state == u"undo";
+    store.accessState = connected ? RemindersAccess::Granted
+        : state == u"refused"     ? RemindersAccess::Refused
+                                  : RemindersAccess::NotDetermined;
     const QDateTime now = QDateTime::currentDateTime();
-    const auto add = [&](const QString &title, std::optional<QDateTime> due) {
+    const auto add = [&](const QString &title, std::optional<QDateTime> due, bool isDate = false) {
         Reminder reminder = RemindersStore::createReminder(*store.defaultList, title);
         reminder.due = due;
+        reminder.dueIsDate = isDate;
         store.items.append(reminder);
     };
-    add(QStringLiteral("牛乳を買う"), now.addDays(1));
-    add(QStringLiteral("いつか読む本を選ぶ"), std::nullopt);
-    add(QStringLiteral("水道屋さんに電話"), now.addSecs(3600));
-    add(QStringLiteral("一行目\n二行目\n三行目"), std::nullopt);
-    add(QString(400, QChar(u'長')), std::nullopt);
+    if (state != u"empty") {
+        add(QStringLiteral("牛乳を買う"), now.addDays(1).date().startOfDay(), true);
+        add(QStringLiteral("いつか読む本を選ぶ"), std::nullopt);
+        add(QStringLiteral("水道屋さんに電話"), now.addSecs(3600));
+        add(QStringLiteral("請求書を払う"), now.addSecs(-2 * 3600));
+        add(QStringLiteral("年賀状を書く"), now.addDays(9).date().startOfDay(), true);
+        add(QStringLiteral("パスポートの更新"), QDateTime(now.date().addYears(1), QTime(10, 0)));
+        add(QStringLiteral("一行目\n二行目\n三行目"), std::nullopt);
+        add(QString(400, QChar(u'長')), now.date().startOfDay(), true);
+    }
 
     QTemporaryDir scratch;
     SecureStore data(std::make_unique<DummyKeychain>(), scratch.filePath(QStringLiteral("data.bin")));
@@ -47,7 +57,9 @@ int main(int argc, char **argv)
         store, settings, model, time, [] { QApplication::beep(); }, [](const QString &) { return false; }});
     TodoTab tab(list);
     tab.setWindowTitle(QStringLiteral("ToDo"));
-    tab.resize(440, 230);
+    tab.resize(440, 330);
     tab.show();
+    if (state == u"undo")
+        QTimer::singleShot(200, &list, [&list] { list.complete(1); });
     return app.exec();
 }
