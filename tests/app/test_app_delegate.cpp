@@ -454,7 +454,7 @@ private slots:
                 [this](FakeRemindersStore &store) {
                     // The program's own folder needs no question either; only it holds the item.
                     store.asks = false;
-                    if (configuredRemindersPlace(m_settings) == RemindersPlace::Folder)
+                    if (configuredRemindersPlace(m_settings) == RemindersPlace::ThisComputer)
                         dueOnTheServer(store);
                 },
                 [](DummyKeychain &keychain) {
@@ -463,7 +463,7 @@ private slots:
         QTRY_COMPARE(launch.reminders->accessState, RemindersAccess::Granted);
         launch.delegate.openSettings();
         launch.delegate.settingsWindow()->thisComputerButton()->click();
-        QCOMPARE(configuredRemindersPlace(m_settings), RemindersPlace::Folder);
+        QCOMPARE(configuredRemindersPlace(m_settings), RemindersPlace::ThisComputer);
         QTRY_COMPARE(launch.said(), CompanionEvent::reminderDue("請求書を払う").message());
         QVERIFY(!launch.delegate.dashboardBuilt());
     }

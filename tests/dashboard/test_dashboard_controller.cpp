@@ -632,7 +632,7 @@ private slots:
                                << QStringList{"メニュー", "ショートカット", "集中", "25分", "開始", "リセット"};
         QTest::newRow("to-do, connected") << 1 << RemindersAccess::Granted
                                           << QStringList{"メニュー", "ショートカット", "ToDo", "新しいリマインダー",
-                                                 "追加", "リマインダー", "完了", "リマインダーを開く"};
+                                                 "期限", "追加", "リマインダー", "完了", "リマインダーを開く"};
         QTest::newRow("to-do, not connected") << 1 << notYet
                                               << QStringList{"メニュー", "ショートカット", "ToDo", "リマインダーと連携",
                                                      "リマインダー", "リマインダーを開く"};
