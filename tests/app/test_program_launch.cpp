@@ -23,7 +23,20 @@
 using namespace Qt::StringLiterals;
 using namespace zaz;
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZAZ_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZAZ_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef ZAZ_ADDRESS_SANITIZER
+#define ZAZ_ADDRESS_SANITIZER 0
+#endif
+
 namespace {
+
+constexpr bool builtWithAddressSanitizer = ZAZ_ADDRESS_SANITIZER;
 
 const QByteArray password = "pw-kept-out-of-dumps-5d21c7";
 
@@ -139,6 +152,8 @@ private slots:
     {
         if (!coreDumpsLandInTheFolder())
             QSKIP("kernel.core_pattern sends core dumps elsewhere");
+        if (builtWithAddressSanitizer)
+            QSKIP("AddressSanitizer answers SIGSEGV itself and writes no core dump");
         FakeHttpServer server([](const FakeHttpServer::Request &) { return FakeHttpServer::answer(503); });
         setUpAccount(server.url(), true);
         QTemporaryDir folder;
