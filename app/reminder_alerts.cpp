@@ -1,11 +1,11 @@
 #include "app/reminder_alerts.h"
 
 #include "dashboard/focus/focus_settings.h"
-#include "settings/settings_model.h"
 #include "platform/desktop_notifications.h"
 #include "platform/event_sound.h"
-#include "reminders/reminders_store.h"
 #include "platform/settings_store.h"
+#include "reminders/reminders_store.h"
+#include "settings/settings_model.h"
 
 #include <QSet>
 

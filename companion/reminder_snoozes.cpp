@@ -1,7 +1,7 @@
 #include "companion/reminder_snoozes.h"
 
-#include "reminders/reminders_store.h"
 #include "platform/settings_store.h"
+#include "reminders/reminders_store.h"
 
 #include <QSet>
 

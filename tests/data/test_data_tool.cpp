@@ -91,8 +91,7 @@ private slots:
         const QByteArray sealed = readAll(dataFile());
         const ToolRun lockedExport = tool({u"export"_s}, Keyring::Locked);
         QCOMPARE(lockedExport.status, 1);
-        QVERIFY2(lockedExport.err.contains(u"キーチェーンがロックされています。"_s),
-            qPrintable(lockedExport.err));
+        QVERIFY2(lockedExport.err.contains(u"キーチェーンがロックされています。"_s), qPrintable(lockedExport.err));
         const ToolRun lockedImport =
             tool({u"import"_s, writeBackup(R"({"notes":[],"todos":[],"clipboard":[]})")}, Keyring::Locked);
         QCOMPARE(lockedImport.status, 1);
